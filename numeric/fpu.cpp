@@ -1,0 +1,23 @@
+#include "numeric/fpu.h"
+
+#include "numeric/errors.h"
+
+namespace numeric::fpu {
+
+void LoadStartupSettings() {
+  ClearFlags();
+  LoadControlWord(kStartupControlWord);
+}
+
+bool AtStartupSettings() {
+  return ControlWord() == kStartupControlWord && (StatusWord() & kErrorFlags) == 0;
+}
+
+void RaiseFromFlags(std::uint16_t flags) {
+  LoadStartupSettings();
+  if ((flags & kInvalidFlag) != 0) throw EInvalidOp();
+  if ((flags & kZeroDivideFlag) != 0) throw EZeroDivide();
+  throw EOverflow();
+}
+
+}  // namespace numeric::fpu

@@ -1,0 +1,81 @@
+// Real6: the six-byte real in which every kept value lives.
+//
+//   byte 0      biased exponent e (0 means zero, whatever the other bytes hold)
+//   bytes 1..5  39-bit fraction, least significant byte first
+//   byte 5 bit7 sign, 1 = negative
+//
+// value = (-1)^sign * (1 + f / 2^39) * 2^(e - 129): a 40-bit significand with
+// an implicit leading 1. No infinities, no NaNs, no denormals, one zero.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace numeric {
+
+class Real6 {
+ public:
+  static constexpr int kSize = 6;
+  static constexpr int kFractionBits = 39;
+  static constexpr int kSignificandBits = kFractionBits + 1;
+  static constexpr int kExponentBias = 129;
+  static constexpr int kMaxBiasedExponent = 255;
+  static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+  static constexpr std::uint8_t kSignBit = 0x80;
+
+  using Bytes = std::array<std::uint8_t, kSize>;
+
+  constexpr Real6() = default;
+
+  static constexpr Real6 FromBytes(const Bytes& bytes) {
+    Real6 r;
+    r.bytes_ = bytes;
+    return r;
+  }
+  // Packs the fields; `fraction` must fit in 39 bits.
+  static constexpr Real6 FromFields(bool negative, std::uint8_t biased_exponent,
+                                    std::uint64_t fraction) {
+    Real6 r;
+    r.bytes_[0] = biased_exponent;
+    for (int i = 1; i <= 5; ++i) {
+      r.bytes_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
+    }
+    r.bytes_[5] = static_cast<std::uint8_t>((r.bytes_[5] & 0x7F) | (negative ? kSignBit : 0));
+    return r;
+  }
+
+  constexpr const Bytes& bytes() const { return bytes_; }
+  constexpr std::uint8_t biased_exponent() const { return bytes_[0]; }
+  constexpr bool is_zero() const { return bytes_[0] == 0; }
+  constexpr bool negative() const { return (bytes_[5] & kSignBit) != 0; }
+  constexpr std::uint64_t fraction() const {
+    std::uint64_t f = 0;
+    for (int i = 5; i >= 1; --i) f = (f << 8) | bytes_[static_cast<std::size_t>(i)];
+    return f & kFractionMask;
+  }
+  // The significand with its leading 1: 2^39 <= significand < 2^40.
+  constexpr std::uint64_t significand() const {
+    return (std::uint64_t{1} << kFractionBits) | fraction();
+  }
+
+  friend constexpr bool operator==(const Real6&, const Real6&) = default;
+
+ private:
+  Bytes bytes_{};
+};
+
+static_assert(sizeof(Real6) == Real6::kSize, "a Real6 is exactly six bytes");
+
+// Exact: every Real6 is an extended number. A zero exponent gives +0.
+long double ToExtended(Real6 r);
+
+// The rounding conversion applied to every stored value: keep 40 bits,
+// nearest with ties away from zero, then the range test. Raises EOverflow
+// (and returns nothing) when the value is beyond the range or not finite.
+Real6 FromExtended(long double x);
+
+// The constants the routines use, as their stored bytes.
+inline constexpr Real6 kHalfPi = Real6::FromBytes({0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49});
+inline constexpr Real6 k180 = Real6::FromBytes({0x88, 0x00, 0x00, 0x00, 0x00, 0x34});
+
+}  // namespace numeric

@@ -1,0 +1,60 @@
+// Text to number: the conversion every coordinate goes through.
+//
+// First the text is scanned (spaces, sign, digits, separator, exponent); a
+// rejected text keeps the reason. Then the value is computed in extended
+// precision with every error masked. The texts are UTF-8: a byte outside ASCII
+// is never a digit, a sign, a space or the separator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numeric/real6.h"
+
+namespace numeric {
+
+enum class Rejection {
+  kNone,
+  kNoDigits,            // neither integer digits nor the separator (steps 3-5)
+  kTrailingCharacters,  // something other than spaces after the number (step 7)
+  kOutOfExtendedRange,  // the computation overflowed the extended range (step 9)
+  kInvalidOperation,    // the computation was invalid (step 9)
+};
+
+struct ScannedNumber {
+  Rejection rejection = Rejection::kNone;
+  bool negative = false;
+  std::string_view integer_digits;
+  std::string_view fraction_digits;
+  int exponent = 0;  // with its sign; its magnitude stays below 5000
+};
+
+// Steps 1 to 7: the shape of the text, without arithmetic.
+ScannedNumber ScanNumber(std::string_view text, char separator) noexcept;
+
+struct ParsedNumber {
+  Rejection rejection = Rejection::kNone;
+  long double value = 0.0L;
+};
+
+// Steps 1 to 9: never throws and never raises an arithmetic error; the
+// settings in force are saved and restored around the computation.
+ParsedNumber ParseNumber(std::string_view text, char separator) noexcept;
+
+// The conversion error's message for a rejected text: the text quoted whole,
+// or the fixed long-message text when the filled-in message would not fit in
+// room for 4096 characters (a text of 4055 code points or more).
+std::string ConvertErrorMessage(std::string_view text);
+
+// Number of Unicode code points of a UTF-8 text (bytes that do not continue a
+// sequence).
+std::size_t CountCodePoints(std::string_view text) noexcept;
+
+// Steps 1 to 10: raises EConvertError for a rejected text.
+long double TextToNumber(std::string_view text, char separator);
+
+// Text to number, then stored as Real6 (step 11): may raise EOverflow.
+Real6 TextToReal6(std::string_view text, char separator);
+
+}  // namespace numeric
