@@ -5,7 +5,8 @@
 function(diedre_target_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-    -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wnull-dereference
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>
+    -Wcast-align -Wnull-dereference
     -ffp-contract=off -fno-fast-math -frounding-math)
   if(DIEDRE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

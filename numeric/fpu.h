@@ -43,10 +43,14 @@ inline constexpr std::uint16_t kInexactFlag = 0x0020;
 inline constexpr std::uint16_t kAllFlags = 0x003F;
 inline constexpr std::uint16_t kErrorFlags = kInvalidFlag | kZeroDivideFlag | kOverflowFlag;
 
+// The control word's meaningful bits: masks (0-5), precision (8-9),
+// rounding (10-11), infinity control (12). Reserved bit 6 reads back as 1.
+inline constexpr std::uint16_t kControlBits = 0x1F3F;
+
 inline std::uint16_t ControlWord() {
   std::uint16_t cw;
   asm volatile("fnstcw %0" : "=m"(cw));
-  return cw;
+  return static_cast<std::uint16_t>(cw & kControlBits);
 }
 
 inline void LoadControlWord(std::uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }

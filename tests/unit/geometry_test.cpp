@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "diedre/geometry.h"
+#include "numeric/errors.h"
+#include "numeric/fpu.h"
+#include "support.h"
+
+namespace {
+
+using diedre::TVector;
+using numeric::Real6;
+using numeric::ToExtended;
+using testing_support::Hex;
+using testing_support::R6;
+using testing_support::Vec;
+
+// 60 + 2^-34: one six-byte step above 60.
+const Real6 kSixtyPlus = Real6::FromFields(false, 134, 0x7000000001);
+const Real6 kMinusSixtyPlus = Real6::FromFields(true, 134, 0x7000000001);
+
+enum class Outcome { kValue, kInvalid, kOverflow };
+
+struct AngleCase {
+  const char* name;
+  TVector u;
+  TVector v;
+  Outcome outcome;
+  Real6 angle;
+};
+
+std::vector<AngleCase> AngleCases() {
+  return {
+      {"zero_first", Vec("0", "0", "0"), Vec("1", "2", "3"), Outcome::kValue, Real6()},
+      {"zero_second", Vec("1", "2", "3"), Vec("0", "0", "0"), Outcome::kValue, Real6()},
+      {"zero_first_second_unexamined", Vec("0", "0", "0"), Vec("1e38", "1e38", "1e38"),
+       Outcome::kValue, Real6()},
+      {"right_angle", Vec("0", "1", "0"), Vec("1", "0", "0"), Outcome::kValue, R6("90")},
+      {"opposite", Vec("0", "0", "1"), Vec("0", "0", "-1"), Outcome::kValue, R6("180")},
+      {"same_direction", Vec("0", "0", "1"), Vec("0", "0", "2"), Outcome::kValue, Real6()},
+      {"hundred_thirty_five", Vec("0", "1", "0"), Vec("1", "-1", "0"), Outcome::kValue,
+       R6("135")},
+      {"sixty_one_step_above", Vec("1", "1", "0"), Vec("0", "1", "1"), Outcome::kValue,
+       kSixtyPlus},
+      // -(60 + 2^-34) + 180 lies halfway between two six-byte values and
+      // rounds away from zero, to 120.
+      {"one_twenty_by_tie", Vec("1", "1", "0"), Vec("0", "-1", "1"), Outcome::kValue,
+       R6("120")},
+      {"itself_exact_cosine", Vec("1", "2", "3"), Vec("1", "2", "3"), Outcome::kValue, Real6()},
+      // The cosine stores as 1 + 2^-39: no clamping.
+      {"cosine_above_one", Vec("0", "3", "-3"), Vec("0", "3", "-3"), Outcome::kInvalid, Real6()},
+      {"dot_overflows", Vec("1e19", "0", "0"), Vec("1e20", "0", "0"), Outcome::kOverflow,
+       Real6()},
+      {"norm_overflows", Vec("1.5e38", "1.5e38", "0"), Vec("1", "0", "0"), Outcome::kOverflow,
+       Real6()},
+  };
+}
+
+class VecAngleTable : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(VecAngleTable, AngleOrError) {
+  const AngleCase& c = GetParam();
+  switch (c.outcome) {
+    case Outcome::kValue:
+      EXPECT_EQ(diedre::VecAngle(c.u, c.v), c.angle);
+      break;
+    case Outcome::kInvalid:
+      EXPECT_THROW(diedre::VecAngle(c.u, c.v), numeric::EInvalidOp);
+      break;
+    case Outcome::kOverflow:
+      EXPECT_THROW(diedre::VecAngle(c.u, c.v), numeric::EOverflow);
+      break;
+  }
+  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VecAngleTable, ::testing::ValuesIn(AngleCases()), testing_support::RowName());
+
+// The smallest non-zero angle: the cosine of a vector with itself stores as
+// 1 - 2^-40, the largest six-byte value below 1.
+TEST(VecAngle, SmallestAngleComesFromLargestCosineBelowOne) {
+  const TVector u = Vec("3", "-6", "3");
+  // d = 54, |u| = sqrt(54) stored; the quotient stores as 1 - 2^-40.
+  const Real6 d = diedre::VecDot(u, u);
+  const Real6 n = diedre::VecNorm(u);
+  const Real6 c = numeric::FromExtended(testing_support::Opaque(ToExtended(d)) /
+                                        (ToExtended(n) * ToExtended(n)));
+  EXPECT_EQ(c, Real6::FromFields(false, 128, Real6::kFractionMask)) << Hex(ToExtended(c));
+  EXPECT_EQ(diedre::VecAngle(u, u), diedre::CosToDeg(c));
+}
+
+struct CosCase {
+  const char* name;
+  Real6 cosine;
+  Outcome outcome;
+  Real6 degrees;
+};
+
+std::vector<CosCase> CosCases() {
+  return {
+      {"half", R6("0.5"), Outcome::kValue, kSixtyPlus},
+      {"minus_half", R6("-0.5"), Outcome::kValue, kMinusSixtyPlus},
+      {"zero_is_ninety", Real6(), Outcome::kValue, R6("90")},
+      {"one", R6("1"), Outcome::kValue, Real6()},
+      {"minus_one_by_constant", R6("-1"), Outcome::kValue, numeric::k180},
+      {"tiny_negative_is_minus_ninety", R6("-7.888609052210118e-31"), Outcome::kValue,
+       R6("-90")},
+      {"above_one", Real6::FromFields(false, 129, 1), Outcome::kInvalid, Real6()},
+      {"below_minus_one", Real6::FromFields(true, 129, 1), Outcome::kInvalid, Real6()},
+      {"far_beyond", R6("1e30"), Outcome::kInvalid, Real6()},
+  };
+}
+
+class CosToDegTable : public ::testing::TestWithParam<CosCase> {};
+
+TEST_P(CosToDegTable, DegreesOrInvalid) {
+  const CosCase& c = GetParam();
+  if (c.outcome == Outcome::kValue) {
+    EXPECT_EQ(diedre::CosToDeg(c.cosine), c.degrees)
+        << Hex(ToExtended(diedre::CosToDeg(c.cosine)));
+  } else {
+    try {
+      (void)diedre::CosToDeg(c.cosine);
+      FAIL() << "no error";
+    } catch (const numeric::EInvalidOp& e) {
+      EXPECT_EQ(e.Message(), "Opération flottante incorrecte");
+    }
+  }
+  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CosToDegTable, ::testing::ValuesIn(CosCases()), testing_support::RowName());
+
+TEST(ArcCosRaw, SpecialValues) {
+  EXPECT_EQ(diedre::ArcCosRaw(Real6()), numeric::kHalfPi);
+  EXPECT_EQ(diedre::ArcCosRaw(R6("-1")), Real6()) << "the arctangent of -0";
+  EXPECT_EQ(diedre::ArcCosRaw(R6("1e-35")), numeric::kHalfPi);
+  const Real6 minus_p = Real6::FromFields(true, numeric::kHalfPi.biased_exponent(),
+                                          numeric::kHalfPi.fraction());
+  EXPECT_EQ(diedre::ArcCosRaw(R6("-1e-35")), minus_p);
+  EXPECT_EQ(diedre::RadToDeg(numeric::kHalfPi), R6("90"));
+}
+
+struct CrossCase {
+  const char* name;
+  TVector u;
+  TVector v;
+  std::optional<TVector> w;  // nullopt: overflow
+};
+
+std::vector<CrossCase> CrossCases() {
+  return {
+      {"unit_axes", Vec("1", "0", "0"), Vec("0", "1", "0"), Vec("0", "0", "1")},
+      {"anticommutes", Vec("0", "1", "0"), Vec("1", "0", "0"), Vec("0", "0", "-1")},
+      {"large_but_in_range", Vec("1e19", "0", "0"), Vec("0", "1e19", "0"),
+       TVector{Real6(), Real6(), numeric::FromExtended(1e19L * 1e19L)}},
+      {"component_overflows", Vec("1e20", "0", "0"), Vec("0", "1e20", "0"), std::nullopt},
+      {"two_products_add_up", Vec("1e19", "-1e19", "1e19"), Vec("1e19", "1e19", "-1e19"),
+       std::nullopt},
+      {"underflows_to_zero_vector", Vec("1e-30", "0", "0"), Vec("0", "1e-30", "0"),
+       Vec("0", "0", "0")},
+  };
+}
+
+class VecCrossTable : public ::testing::TestWithParam<CrossCase> {};
+
+TEST_P(VecCrossTable, ProductOrOverflow) {
+  const CrossCase& c = GetParam();
+  TVector w = Vec("7", "8", "9");
+  const TVector before = w;
+  if (c.w) {
+    diedre::VecCross(c.u, c.v, w);
+    EXPECT_EQ(w, *c.w);
+  } else {
+    EXPECT_THROW(diedre::VecCross(c.u, c.v, w), numeric::EOverflow);
+    EXPECT_EQ(w, before) << "an overflow writes nothing";
+  }
+  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VecCrossTable, ::testing::ValuesIn(CrossCases()), testing_support::RowName());
+
+TEST(VecCross, OutputMayBeAnInput) {
+  const TVector u = Vec("1", "2", "3");
+  const TVector v = Vec("4", "5", "6");
+  TVector expected;
+  diedre::VecCross(u, v, expected);
+  TVector first = u;
+  diedre::VecCross(first, v, first);
+  EXPECT_EQ(first, expected);
+  TVector second = v;
+  diedre::VecCross(u, second, second);
+  EXPECT_EQ(second, expected);
+}
+
+TEST(VecCross, EachComponentIsRoundedOnce) {
+  // x = (2^39 + 2^15)^2 - 2^39 (2^39 + 2^16) = 2^30. Both products need 49
+  // bits: exact as extended numbers, but stored as six-byte values they would
+  // both lose their low part and the difference would be 0.
+  const TVector u = Vec("0", "549755846656", "549755813888");
+  const TVector v = Vec("0", "549755879424", "549755846656");
+  TVector w;
+  diedre::VecCross(u, v, w);
+  EXPECT_EQ(w, Vec("1073741824", "0", "0"));
+}
+
+TEST(VecNorm, OverflowOfTheStoredLengthOnly) {
+  EXPECT_THROW(diedre::VecNorm(Vec("1.5e38", "1.5e38", "0")), numeric::EOverflow);
+  EXPECT_EQ(diedre::VecNorm(Vec("3", "4", "0")), R6("5"));
+  EXPECT_EQ(diedre::VecNorm(Vec("1e-30", "0", "0")), R6("1e-30"));
+}
+
+TEST(VecDot, OverflowAndSum) {
+  EXPECT_THROW(diedre::VecDot(Vec("1e19", "0", "0"), Vec("1e20", "0", "0")),
+               numeric::EOverflow);
+  EXPECT_EQ(diedre::VecDot(Vec("1", "2", "3"), Vec("4", "5", "6")), R6("32"));
+}
+
+}  // namespace
