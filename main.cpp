@@ -1,0 +1,15 @@
+// The program's entry: the arithmetic settings, the decimal separator, the
+// application object with its title and icon, the main form, and the message
+// loop until the main form is closed.
+#include "diedre/diedre.h"
+#include "numeric/fpu.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+  numeric::fpu::LoadStartupSettings();
+  platform::ReadFormatSettings();
+  platform::TApplication application(argc, argv);
+  Form1 = application.CreateForm<diedre::TForm1>();
+  // Launchers on this system pass no show request: the form opens as designed.
+  return application.Run(platform::StartRequest::kNormal);
+}

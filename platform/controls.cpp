@@ -1,0 +1,190 @@
+#include "platform/controls.h"
+
+#include <QApplication>
+#include <QDynamicPropertyChangeEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+namespace {
+
+// Names of the form description's own properties.
+constexpr const char kFontHeight[] = "fontHeight";
+constexpr const char kLeft[] = "left";
+constexpr const char kTop[] = "top";
+
+constexpr const char* kSansSerifFallbacks[] = {"Microsoft Sans Serif", "Arial", "Liberation Sans",
+                                               "Nimbus Sans", "Helvetica"};
+
+}  // namespace
+
+TForm::TForm(QWidget* parent) : QScrollArea(parent) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::NoFocus);
+  viewport()->setFocusPolicy(Qt::NoFocus);
+  horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  // The canvas grows with the window; below its minimum size the scroll bars
+  // show what is hidden.
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(qApp, &QApplication::focusChanged, this, &TForm::FocusChanged);
+}
+
+void TForm::SetFontHeight(int height) {
+  if (height == 0) return;
+  QFont f = font();
+  // Where the designed face is missing, the closest sans-serif face stands
+  // in: first the faces drawn to the same widths, then any sans-serif.
+  QStringList families = f.families();
+  for (const char* fallback : kSansSerifFallbacks) {
+    if (!families.contains(QLatin1String(fallback))) families.append(QLatin1String(fallback));
+  }
+  f.setFamilies(families);
+  f.setStyleHint(QFont::SansSerif);
+  if (height < 0) {
+    f.setPixelSize(-height);
+  } else {
+    // A positive height counts the internal leading as well; the characters
+    // take about seven eighths of it.
+    f.setPixelSize(std::max(1, height * 7 / 8));
+  }
+  setFont(f);
+}
+
+bool TForm::event(QEvent* event) {
+  if (event->type() == QEvent::DynamicPropertyChange) {
+    const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
+    if (name == kFontHeight) {
+      SetFontHeight(property(kFontHeight).toInt());
+    } else if (name == kLeft || name == kTop) {
+      move(property(kLeft).toInt(), property(kTop).toInt());
+    }
+  } else if (event->type() == QEvent::WindowActivate && !entered_) {
+    // Queued, so that it runs after the activation has given the focus.
+    QTimer::singleShot(0, this, &TForm::EnterFirstControl);
+  }
+  return QScrollArea::event(event);
+}
+
+void TForm::EnterFirstControl() {
+  if (entered_ || !isActiveWindow()) return;
+  entered_ = true;
+  // With no active control, the focus goes to the first control in tab order,
+  // as if the keyboard had brought it there.
+  QWidget* current = QApplication::focusWidget();
+  if (current == nullptr || current == this || !isAncestorOf(current)) {
+    QWidget* first = nextInFocusChain();
+    while (first != this && (first->focusPolicy() & Qt::TabFocus) == 0) first = first->nextInFocusChain();
+    if (first != this) first->setFocus(Qt::TabFocusReason);
+    current = first;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(current)) edit->selectAll();
+}
+
+void TForm::FocusChanged(QWidget* /*old_widget*/, QWidget* now) {
+  // A control that takes the focus is scrolled into view.
+  if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
+    ensureWidgetVisible(now, 0, 0);
+  }
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  // No length limit of the box's own (Qt's default would cut at 32767).
+  setMaxLength(std::numeric_limits<int>::max());
+  HideInactiveSelection();
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      // From the keyboard: the whole text, so that typing replaces it.
+      selectAll();
+      break;
+    case Qt::MouseFocusReason:
+      // From a click: nothing; the click places the caret.
+      deselect();
+      break;
+    default:
+      // The window was activated again: the selection is as it was.
+      break;
+  }
+}
+
+void TEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && !adjusting_palette_) HideInactiveSelection();
+}
+
+void TEdit::HideInactiveSelection() {
+  // A box without the focus keeps its selection but does not show it: in an
+  // inactive window the selection is drawn in the box's own colours. (When
+  // the focus moves to another control, the box drops its selection.)
+  adjusting_palette_ = true;
+  QPalette p = palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+  setPalette(p);
+  adjusting_palette_ = false;
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Enter runs the button only when neither Shift, Ctrl nor Alt is down.
+      if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+          !event->isAutoRepeat()) {
+        click();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      focusNextPrevChild(true);
+      event->accept();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      focusNextPrevChild(false);
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      // Not the cancel button.
+      event->ignore();
+      return;
+    default:
+      QPushButton::keyPressEvent(event);  // Space presses on key down and clicks on release
+  }
+}
+
+void TButton::focusInEvent(QFocusEvent* event) {
+  // Drawn as the default button while it has the focus; it never becomes the
+  // default button of the window.
+  setDefault(true);
+  QPushButton::focusInEvent(event);
+}
+
+void TButton::focusOutEvent(QFocusEvent* event) {
+  setDefault(false);
+  QPushButton::focusOutEvent(event);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The form and the controls as the program's platform had them, on Qt
+// Widgets.
+//
+// TForm: a top-level window whose client area scrolls when it becomes smaller
+// than the controls (automatic scrolling), with the designed position and the
+// font given as a character height in pixels. TEdit: a single-line box with no
+// length limit of its own, that selects its whole text when the keyboard
+// brings the focus to it and shows no selection without the focus. TButton: a
+// push button that is neither default nor cancel button, runs on Space and on
+// Enter only while it has the focus, is drawn as the default button while it
+// has the focus, and passes the focus on with the arrow keys.
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace platform {
+
+class TForm : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TForm(QWidget* parent = nullptr);
+
+  // The font as the form description gives it: a negative height is the
+  // height of the characters in pixels.
+  void SetFontHeight(int height);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void FocusChanged(QWidget* old_widget, QWidget* now);
+  void EnterFirstControl();
+
+  bool entered_ = false;
+};
+
+class TEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TEdit(QWidget* parent = nullptr);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void HideInactiveSelection();
+  bool adjusting_palette_ = false;
+};
+
+class TButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit TButton(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+};
+
+}  // namespace platform
