@@ -1,0 +1,207 @@
+// The first version of the core's text to number, kept unchanged as the oracle
+// for the fast one (see reference.h). Do not speed this one up.
+#include "bench/core/reference/reference.h"
+#include "numeric/text_to_number.h"
+
+#include <cstddef>
+
+#include "numeric/errors.h"
+#include "numeric/fpu.h"
+
+namespace reference {
+
+using numeric::EConvertError;
+using numeric::ParsedNumber;
+using numeric::Real6;
+using numeric::Rejection;
+using numeric::ScannedNumber;
+namespace fpu = numeric::fpu;
+namespace messages = numeric::messages;
+
+namespace {
+
+#include "numeric/pow10_table.inc"
+
+// Digits are taken for the exponent only while its value is below this.
+constexpr int kExponentDigitLimit = 500;
+
+// The message is built in room for 4096 characters.
+constexpr std::size_t kMessageRoom = 4096;
+constexpr std::size_t kTemplateFixedChars = messages::kConvertError.size() - 2;  // without %s
+static_assert(kTemplateFixedChars == 42, "the conversion message template changed");
+// The longest text that still fits quoted: 4054 code points; 4055 does not.
+constexpr std::size_t kLongestQuotedText = kMessageRoom - kTemplateFixedChars;
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits accumulate in an unsigned integer while the result stays below 2^64:
+// there every extended step v * 10 + d is exact, so the integer gives the very
+// value (and no flag) that the extended steps give. 19 digits always fit.
+constexpr std::size_t kExactDigits = 19;
+
+long double AccumulateDigits(std::string_view integer, std::string_view fraction) {
+  std::uint64_t exact = 0;
+  std::size_t taken = 0;
+  long double v = 0.0L;
+  bool extended = false;
+  auto take = [&](char c) {
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (!extended) {
+      if (taken < kExactDigits) {
+        exact = exact * 10 + d;
+        ++taken;
+        return;
+      }
+      v = static_cast<long double>(exact);
+      extended = true;
+    }
+    // Each digit: one multiplication by ten and one addition, each rounded.
+    v = v * 10.0L;
+    v = v + static_cast<long double>(d);
+  };
+  for (char c : integer) take(c);
+  for (char c : fraction) take(c);
+  return extended ? v : static_cast<long double>(exact);
+}
+
+long double Scale(long double v, std::int64_t n) {
+  const std::uint64_t m = static_cast<std::uint64_t>(n < 0 ? -n : n);
+  const std::uint64_t small = m % 32;
+  const std::uint64_t medium = (m / 32) % 16;
+  const std::uint64_t large = m / 512;
+  // 10^5120 and beyond exceed the extended range: the nearest extended number
+  // is then infinite. That can only happen for n < 0 (the exponent's value is
+  // below 5000), where the quotient is zero.
+  const long double large_factor =
+      large < std::size(kPow10Large) ? kPow10Large[large] : __builtin_huge_vall();
+  if (n > 0) {
+    v = v * kPow10Small[small];
+    if (medium != 0) v = v * kPow10Medium[medium];
+    if (large != 0) v = v * large_factor;
+  } else if (n < 0) {
+    v = v / kPow10Small[small];
+    if (medium != 0) v = v / kPow10Medium[medium];
+    if (large != 0) v = v / large_factor;
+  }
+  return v;
+}
+
+}  // namespace
+
+std::size_t CountCodePoints(std::string_view text) noexcept {
+  std::size_t count = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
+  ScannedNumber s;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
+  // A separator outside ASCII could only match a byte inside a UTF-8 sequence.
+  const bool separator_usable = static_cast<unsigned char>(separator) < 0x80 && separator != '\0';
+
+  // 1. Leading spaces: code 32 only; a tab is not skipped.
+  while (i < n && text[i] == ' ') ++i;
+  // 2. An optional sign.
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    s.negative = text[i] == '-';
+    ++i;
+  }
+  // 3. The integer digits, possibly none.
+  std::size_t start = i;
+  while (i < n && IsDigit(text[i])) ++i;
+  s.integer_digits = text.substr(start, i - start);
+  // 4. The separator, then the fraction digits, possibly none.
+  bool took_separator = false;
+  if (separator_usable && i < n && text[i] == separator) {
+    took_separator = true;
+    ++i;
+    start = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    s.fraction_digits = text.substr(start, i - start);
+  }
+  // 5. Nothing taken by 3 and 4: rejected. The separator alone is enough.
+  if (s.integer_digits.empty() && !took_separator) {
+    s.rejection = Rejection::kNoDigits;
+    return s;
+  }
+  // 6. The exponent: "E" or "e", an optional sign, digits while the value so
+  //    far is below 500. "E" without digits is exponent 0.
+  if (at(i) == 'E' || at(i) == 'e') {
+    ++i;
+    bool exponent_negative = false;
+    if (at(i) == '+' || at(i) == '-') {
+      exponent_negative = at(i) == '-';
+      ++i;
+    }
+    int e = 0;
+    while (e < kExponentDigitLimit && i < n && IsDigit(text[i])) {
+      e = e * 10 + (text[i] - '0');
+      ++i;
+    }
+    s.exponent = exponent_negative ? -e : e;
+  }
+  // 7. Trailing spaces; anything else left (a digit left over by step 6 too)
+  //    rejects the text.
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) s.rejection = Rejection::kTrailingCharacters;
+  return s;
+}
+
+ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
+  const ScannedNumber s = ScanNumber(text, separator);
+  ParsedNumber result;
+  if (s.rejection != Rejection::kNone) {
+    result.rejection = s.rejection;
+    return result;
+  }
+  // 8-9. Compute with every error masked, under saved and restored settings;
+  //      only overflow and invalid operation reject the text. Underflow is
+  //      not an error: the value becomes 0 or a tiny number.
+  fpu::SettingsGuard guard(fpu::kConversionControlWord);
+  long double v = AccumulateDigits(s.integer_digits, s.fraction_digits);
+  const std::int64_t n =
+      static_cast<std::int64_t>(s.exponent) - static_cast<std::int64_t>(s.fraction_digits.size());
+  v = Scale(v, n);
+  if (s.negative) v = -v;
+  const std::uint16_t flags = fpu::FlagsAfter(v);
+  if ((flags & fpu::kInvalidFlag) != 0) {
+    result.rejection = Rejection::kInvalidOperation;
+  } else if ((flags & fpu::kOverflowFlag) != 0) {
+    result.rejection = Rejection::kOutOfExtendedRange;
+  } else {
+    result.value = v;
+  }
+  return result;
+}
+
+std::string ConvertErrorMessage(std::string_view text) {
+  // 10. Built by substitution into room for 4096 characters; the text is
+  //     never used as a format.
+  if (CountCodePoints(text) > kLongestQuotedText) return std::string(messages::kFormatTooLong);
+  const std::string_view tmpl = messages::kConvertError;
+  const std::size_t hole = tmpl.find("%s");
+  std::string message;
+  message.reserve(tmpl.size() - 2 + text.size());
+  message.append(tmpl.substr(0, hole));
+  message.append(text);
+  message.append(tmpl.substr(hole + 2));
+  return message;
+}
+
+long double TextToNumber(std::string_view text, char separator) {
+  const ParsedNumber parsed = ParseNumber(text, separator);
+  if (parsed.rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
+  return parsed.value;
+}
+
+Real6 TextToReal6(std::string_view text, char separator) {
+  // 11. The accepted value is stored; beyond the range is the overflow error.
+  return FromExtended(TextToNumber(text, separator));
+}
+
+}  // namespace reference
