@@ -91,10 +91,29 @@ void TForm::EnterFirstControl() {
 }
 
 void TForm::FocusChanged(QWidget* /*old_widget*/, QWidget* now) {
-  // A control that takes the focus is scrolled into view.
-  if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
-    ensureWidgetVisible(now, 0, 0);
-  }
+  if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) ScrollInView(now);
+}
+
+bool TForm::focusNextPrevChild(bool next) {
+  // The focus change itself scrolls the new control into view, whole; the
+  // scroll area's own rule would only bring the text caret into view.
+  return QWidget::focusNextPrevChild(next);
+}
+
+void TForm::ScrollInView(QWidget* control) {
+  // The whole control, with no margin: the scroll position moves as little
+  // as it must, and a control larger than the view shows its top-left part.
+  const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
+  const auto bring = [](QScrollBar* bar, int start, int length, int view) {
+    const int value = bar->value();
+    if (start < value) {
+      bar->setValue(start);
+    } else if (start + length > value + view) {
+      bar->setValue(std::min(start, start + length - view));
+    }
+  };
+  bring(horizontalScrollBar(), r.x(), r.width(), viewport()->width());
+  bring(verticalScrollBar(), r.y(), r.height(), viewport()->height());
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {

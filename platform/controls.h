@@ -29,10 +29,12 @@ class TForm : public QScrollArea {
 
  protected:
   bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void FocusChanged(QWidget* old_widget, QWidget* now);
   void EnterFirstControl();
+  void ScrollInView(QWidget* control);
 
   bool entered_ = false;
 };

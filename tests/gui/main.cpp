@@ -1,0 +1,22 @@
+// The window tests run in one application object, started as the program
+// starts it.
+#include <QTest>
+
+#include "diedre/diedre.h"
+#include "numeric/fpu.h"
+#include "platform/application.h"
+#include "window_test.h"
+
+int main(int argc, char** argv) {
+  numeric::fpu::LoadStartupSettings();
+  platform::ReadFormatSettings();
+  platform::TApplication application(argc, argv);
+  // The main form of the start requests; the other tests make their own.
+  Form1 = application.CreateForm<diedre::TForm1>();
+  int failures = 0;
+  WindowTest window;
+  failures += QTest::qExec(&window, argc, argv);
+  HardeningTest hardening;
+  failures += QTest::qExec(&hardening, argc, argv);
+  return failures == 0 ? 0 : 1;
+}

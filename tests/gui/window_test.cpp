@@ -1,0 +1,503 @@
+// The main window as a user meets it: what it shows at start, where the focus
+// goes, what the keys do, the command behind the button and how its errors
+// are shown.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QtMath>
+
+#include <array>
+#include <clocale>
+#include <cstdlib>
+
+#include "fixture.h"
+#include "numeric/errors.h"
+#include "numeric/fpu.h"
+#include "window_test.h"
+
+using guitest::FormFixture;
+using guitest::kStartupAngle;
+
+namespace {
+
+// The tab order as the form description gives it.
+constexpr std::array<const char*, 14> kTabOrder = {"ed_xa", "ed_ya", "ed_za", "ed_zb", "ed_yb",
+                                                   "ed_xb", "ed_zc", "ed_yc", "ed_xc", "ed_zs",
+                                                   "ed_ys", "ed_xs", "ed_Angl", "Calcul"};
+
+QString FocusName() {
+  QWidget* w = QApplication::focusWidget();
+  return w == nullptr ? QStringLiteral("(none)") : w->objectName();
+}
+
+// True when the button draws itself as the default button.
+bool DrawnAsDefault(QPushButton* button) {
+  return button->isDefault();
+}
+
+}  // namespace
+
+void WindowTest::controls_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("rect");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("accessible");
+  auto row = [](const char* name, int x, int y, int w, int h, const char* text, const char* acc) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << QString::fromUtf8(text)
+                        << QString::fromUtf8(acc);
+  };
+  row("Image1", 39, 30, 402, 307, "", "Deux plans qui se coupent");
+  row("Label1", 295, 49, 8, 16, "a", "");
+  row("Label2", 335, 118, 8, 16, "b", "");
+  row("Label3", 492, 128, 7, 16, "c", "");
+  row("Label4", 148, 305, 9, 16, "S", "");
+  row("Label5", 364, 226, 77, 16, "Angle diedre", "");
+  row("ed_xa", 315, 30, 51, 24, "20", "x du point a");
+  row("ed_ya", 315, 49, 51, 24, "50", "y du point a");
+  row("ed_za", 315, 69, 51, 24, "100", "z du point a");
+  row("ed_zb", 354, 148, 51, 24, "80", "z du point b");
+  row("ed_yb", 354, 128, 51, 24, "100", "y du point b");
+  row("ed_xb", 354, 108, 51, 24, "90", "x du point b");
+  row("ed_zc", 502, 148, 51, 24, "110", "z du point c");
+  row("ed_yc", 502, 128, 51, 24, "150", "y du point c");
+  row("ed_xc", 502, 108, 51, 24, "50", "x du point c");
+  row("ed_zs", 167, 354, 51, 24, "10", "z du point S");
+  row("ed_ys", 167, 335, 51, 24, "30", "y du point S");
+  row("ed_xs", 167, 315, 51, 24, "70", "x du point S");
+  row("ed_Angl", 453, 226, 70, 24, "", "Angle dièdre");
+  row("Calcul", 551, 325, 90, 50, "Calcul", "");
+}
+
+void WindowTest::controls() {
+  QFETCH(QString, name);
+  QFETCH(QRect, rect);
+  QFETCH(QString, text);
+  QFETCH(QString, accessible);
+  FormFixture f;
+  QWidget* w = f.form().findChild<QWidget*>(name);
+  QVERIFY2(w != nullptr, qPrintable(name));
+  QCOMPARE(w->geometry(), rect);
+  QString shown;
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    shown = edit->text();
+    QVERIFY(!edit->isReadOnly());
+    QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    shown = label->text();
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    shown = button->text();
+  }
+  QCOMPARE(shown, text);
+  if (!accessible.isEmpty()) QCOMPARE(w->accessibleName(), accessible);
+  // Every control uses the form's font.
+  QCOMPARE(w->font().pixelSize(), 14);
+}
+
+void WindowTest::windowAtStart() {
+  FormFixture f;
+  diedre::TForm1& form = f.form();
+  QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Calcul de l'Angle de deux plans"));
+  QCOMPARE(form.size(), QSize(655, 487));
+  QCOMPARE(form.pos(), QPoint(383, 264));
+  QCOMPARE(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
+  QCOMPARE(form.font().pixelSize(), 14);
+  // The labels fill their rectangles: a, b, c, S in the form's colour,
+  // "Angle diedre" in pure yellow.
+  const QColor face = form.palette().color(QPalette::Window);
+  for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) {
+    auto* label = f.control<QLabel>(name);
+    QVERIFY2(label->autoFillBackground(), name);
+    QCOMPARE(label->palette().color(QPalette::Window), face);
+  }
+  auto* angle_label = f.control<QLabel>("Label5");
+  QVERIFY(angle_label->autoFillBackground());
+  QCOMPARE(angle_label->palette().color(QPalette::Window), QColor(255, 255, 0));
+  // The picture, at its own size at the top-left of Image1.
+  auto* image = f.control<QLabel>("Image1");
+  QCOMPARE(image->pixmap().size(), QSize(400, 300));
+  QVERIFY(!image->hasScaledContents());
+  QCOMPARE(image->alignment() & (Qt::AlignLeft | Qt::AlignTop), Qt::AlignLeft | Qt::AlignTop);
+  const QImage shot = form.grab().toImage();
+  // The colour at a point of the form, in the form's own (unscaled) pixels.
+  const auto at = [&shot](int x, int y) {
+    const qreal ratio = shot.devicePixelRatio();
+    return shot.pixelColor(qFloor((x + 0.5) * ratio), qFloor((y + 0.5) * ratio));
+  };
+  QCOMPARE(at(39 + 401, 30 + 306), face);  // the strips right of and below the picture
+  QCOMPARE(at(39 + 400, 30 + 150), face);
+  QCOMPARE(at(39 + 200, 30 + 300), face);
+  QCOMPARE(at(39 + 2, 30 + 2), QColor(255, 255, 128));  // the picture's background
+  // Over the picture, "a" shows as a patch of the form's colour.
+  QCOMPARE(at(295, 49 + 15), face);
+  QCOMPARE(at(364 + 76, 226 + 1), QColor(255, 255, 0));
+  // Neither default nor cancel button.
+  auto* calcul = f.control<QPushButton>("Calcul");
+  QVERIFY(!calcul->autoDefault());
+  QVERIFY(!DrawnAsDefault(calcul));
+  QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
+}
+
+void WindowTest::focusAtStart() {
+  FormFixture f;
+  QCOMPARE(FocusName(), QStringLiteral("ed_xa"));
+  QCOMPARE(f.control<QLineEdit>("ed_xa")->selectedText(), QStringLiteral("20"));
+  for (const char* name : kTabOrder) {
+    if (auto* edit = f.control<QLineEdit>(name); edit != nullptr && edit->objectName() != "ed_xa") {
+      QVERIFY2(!edit->hasSelectedText(), name);
+    }
+  }
+}
+
+void WindowTest::tabCycle_data() {
+  QTest::addColumn<bool>("forward");
+  QTest::newRow("Tab") << true;
+  QTest::newRow("Shift+Tab") << false;
+}
+
+void WindowTest::tabCycle() {
+  QFETCH(bool, forward);
+  FormFixture f;
+  const int n = static_cast<int>(kTabOrder.size());
+  int at = 0;
+  QLineEdit* previous = f.control<QLineEdit>("ed_xa");
+  // Once round and one step further, across the wrap at the end (or start).
+  for (int step = 0; step <= n; ++step) {
+    f.key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    at = (at + (forward ? 1 : n - 1)) % n;
+    const char* expected = kTabOrder[static_cast<std::size_t>(at)];
+    QCOMPARE(FocusName(), QString::fromLatin1(expected));
+    if (auto* edit = qobject_cast<QLineEdit*>(f.focus())) {
+      QCOMPARE(edit->selectedText(), edit->text());
+    }
+    // The box that was left shows no selection.
+    if (previous != nullptr) QVERIFY2(!previous->hasSelectedText(), qPrintable(previous->objectName()));
+    previous = qobject_cast<QLineEdit*>(f.focus());
+  }
+}
+
+void WindowTest::mouseSelectsNothing() {
+  FormFixture f;
+  auto* yb = f.control<QLineEdit>("ed_yb");
+  QTest::mouseClick(yb, Qt::LeftButton, Qt::NoModifier, QPoint(5, 12));
+  QCOMPARE(f.focus(), static_cast<QWidget*>(yb));
+  QVERIFY(!yb->hasSelectedText());
+  QVERIFY(!f.control<QLineEdit>("ed_xa")->hasSelectedText());
+  // From the keyboard again, the whole text.
+  f.key(Qt::Key_Tab);
+  QCOMPARE(FocusName(), QStringLiteral("ed_xb"));
+  QCOMPARE(f.control<QLineEdit>("ed_xb")->selectedText(), QStringLiteral("90"));
+  f.key(Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(yb->selectedText(), QStringLiteral("100"));
+}
+
+void WindowTest::keys_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("runs");
+  const int none = Qt::NoModifier;
+  QTest::newRow("box Enter") << "ed_xa" << int(Qt::Key_Return) << none << false;
+  QTest::newRow("box keypad Enter") << "ed_zs" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+  QTest::newRow("result box Enter") << "ed_Angl" << int(Qt::Key_Return) << none << false;
+  QTest::newRow("box Escape") << "ed_yc" << int(Qt::Key_Escape) << none << false;
+  QTest::newRow("button Enter") << "Calcul" << int(Qt::Key_Return) << none << true;
+  QTest::newRow("button keypad Enter") << "Calcul" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+  QTest::newRow("button Space") << "Calcul" << int(Qt::Key_Space) << none << true;
+  QTest::newRow("button Shift+Enter") << "Calcul" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+  QTest::newRow("button Ctrl+Enter") << "Calcul" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+  QTest::newRow("button Alt+Enter") << "Calcul" << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
+  QTest::newRow("button Escape") << "Calcul" << int(Qt::Key_Escape) << none << false;
+}
+
+void WindowTest::keys() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, runs);
+  FormFixture f;
+  auto* angle = f.control<QLineEdit>("ed_Angl");
+  angle->setText(QStringLiteral("avant"));
+  QWidget* target = f.form().findChild<QWidget*>(focus);
+  target->setFocus(Qt::TabFocusReason);
+  QCOMPARE(FocusName(), focus);
+  const QString before = qobject_cast<QLineEdit*>(target) ? qobject_cast<QLineEdit*>(target)->text() : QString();
+  f.key(static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+  QCOMPARE(angle->text(), runs ? kStartupAngle : QStringLiteral("avant"));
+  QVERIFY(f.boxes().empty());
+  if (auto* edit = qobject_cast<QLineEdit*>(target)) QCOMPARE(edit->text(), before);
+  QCOMPARE(FocusName(), focus);
+}
+
+void WindowTest::buttonDrawnAsDefaultWithFocus() {
+  FormFixture f;
+  auto* calcul = f.control<QPushButton>("Calcul");
+  QVERIFY(!DrawnAsDefault(calcul));
+  calcul->setFocus(Qt::TabFocusReason);
+  QVERIFY(DrawnAsDefault(calcul));
+  f.key(Qt::Key_Tab);
+  QVERIFY(!DrawnAsDefault(calcul));
+}
+
+void WindowTest::arrowsOnButton_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("Right") << int(Qt::Key_Right) << "ed_xa";
+  QTest::newRow("Down") << int(Qt::Key_Down) << "ed_xa";
+  QTest::newRow("Left") << int(Qt::Key_Left) << "ed_Angl";
+  QTest::newRow("Up") << int(Qt::Key_Up) << "ed_Angl";
+}
+
+void WindowTest::arrowsOnButton() {
+  QFETCH(int, key);
+  QFETCH(QString, expected);
+  FormFixture f;
+  f.control<QWidget>("Calcul")->setFocus(Qt::TabFocusReason);
+  f.key(static_cast<Qt::Key>(key));
+  QCOMPARE(FocusName(), expected);
+  QVERIFY(f.boxes().empty());
+  QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
+}
+
+void WindowTest::arrowsInBoxMoveCaret() {
+  FormFixture f;
+  auto* za = f.control<QLineEdit>("ed_za");
+  za->setFocus(Qt::MouseFocusReason);
+  za->setCursorPosition(0);
+  f.key(Qt::Key_Right);
+  QCOMPARE(FocusName(), QStringLiteral("ed_za"));
+  QCOMPARE(za->cursorPosition(), 1);
+  f.key(Qt::Key_Down);
+  QCOMPARE(FocusName(), QStringLiteral("ed_za"));
+}
+
+void WindowTest::pressAtStart() {
+  FormFixture f;
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
+  QVERIFY(f.boxes().empty());
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+}
+
+void WindowTest::emptyBox() {
+  FormFixture f;
+  auto* angle = f.control<QLineEdit>("ed_Angl");
+  angle->setText(QStringLiteral("texte de l'utilisateur"));
+  f.control<QLineEdit>("ed_xa")->clear();
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(f.boxes().size(), std::size_t{1});
+  const platform::ErrorBox& box = f.boxes().front();
+  QCOMPARE(box.text, QStringLiteral("'' n'est pas une valeur flottante correcte."));
+  QCOMPARE(box.title, platform::Application()->Title());
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(angle->text(), QStringLiteral("texte de l'utilisateur"));
+  QVERIFY(f.control<QLineEdit>("ed_xa")->text().isEmpty());
+}
+
+void WindowTest::errorMessages_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("rejected text, spaces kept") << "ed_ys" << " 1 2 " << "' 1 2 ' n'est pas une valeur flottante correcte.";
+  QTest::newRow("markup shown as typed") << "ed_zc" << "<b>x</b>" << "'<b>x</b>' n'est pas une valeur flottante correcte.";
+  QTest::newRow("overflow") << "ed_xa" << "1e39" << "Débordement flottant.";
+  QTest::newRow("non-ASCII text") << "ed_xb" << "dix-neuf ½" << "'dix-neuf ½' n'est pas une valeur flottante correcte.";
+}
+
+void WindowTest::errorMessages() {
+  QFETCH(QString, box);
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  FormFixture f;
+  f.form().findChild<QLineEdit*>(box)->setText(text);
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(f.boxes().size(), std::size_t{1});
+  QCOMPARE(f.boxes().front().text, shown);
+  QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
+  QCOMPARE(f.form().findChild<QLineEdit*>(box)->text(), text);
+}
+
+void WindowTest::errorBox() {
+  FormFixture f;
+  platform::Application()->SetErrorDisplay({});  // the real message box
+  f.control<QLineEdit>("ed_xa")->clear();
+  auto* calcul = f.control<QWidget>("Calcul");
+  calcul->setFocus(Qt::TabFocusReason);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    seen = true;
+    QCOMPARE(box->text(), QStringLiteral("'' n'est pas une valeur flottante correcte."));
+    QCOMPARE(box->windowTitle(), platform::Application()->Title());
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(box->parentWidget(), nullptr);
+    // While it is open, the form takes no input: a click on Calcul is blocked.
+    QVERIFY(QApplication::activeModalWidget() == box);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  f.key(Qt::Key_Space);
+  QVERIFY(seen);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  // The window as it was before the press.
+  QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+  QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
+  QVERIFY(f.control<QLineEdit>("ed_xa")->text().isEmpty());
+  QCOMPARE(f.control<QLineEdit>("ed_ya")->text(), QStringLiteral("50"));
+}
+
+void WindowTest::separatorOnLocaleChange() {
+  const char* saved = std::getenv("LC_ALL");
+  const QByteArray restore = saved == nullptr ? QByteArray("C.UTF-8") : QByteArray(saved);
+  const char* french = nullptr;
+  for (const char* name : {"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      french = name;
+      break;
+    }
+  }
+  std::setlocale(LC_ALL, "");
+  if (french == nullptr) QSKIP("no French locale is installed (locales-all)");
+  FormFixture f;
+  auto* angle = f.control<QLineEdit>("ed_Angl");
+  qputenv("LC_ALL", french);
+  // The separator is only read again when the settings-change announcement comes.
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(angle->text(), kStartupAngle);
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+  QCOMPARE(platform::DecimalSeparator(), ',');
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(angle->text(), QStringLiteral("126,788833558909"));
+  // With ',' the text "12.5" is no number any more, and "12,5" is.
+  f.control<QLineEdit>("ed_xa")->setText(QStringLiteral("20.0"));
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(f.boxes().size(), std::size_t{1});
+  QCOMPARE(f.boxes().front().text, QStringLiteral("'20.0' n'est pas une valeur flottante correcte."));
+  f.control<QLineEdit>("ed_xa")->setText(QStringLiteral("20,0"));
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(angle->text(), QStringLiteral("126,788833558909"));
+  qputenv("LC_ALL", restore);
+  QEvent back(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &back);
+  QCOMPARE(platform::DecimalSeparator(), '.');
+}
+
+void WindowTest::titleRule_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("Linux program") << "/usr/bin/diedre" << "diedre";
+  QTest::newRow("capital first letter kept") << "/usr/local/bin/Diedre" << "Diedre";
+  QTest::newRow("upper-case name with two dots") << "/x/MY.TOOL.EXE" << "My";
+  QTest::newRow("backslash path") << "C:\\a\\b.exe" << "b";
+  QTest::newRow("backslash path, capital") << "C:\\PROGRA~1\\DIEDRE.EXE" << "Diedre";
+  QTest::newRow("both separators") << "/home/u/dos\\ANGLE.EXE" << "Angle";
+  QTest::newRow("no folder") << "DIEDRE" << "Diedre";
+  QTest::newRow("dot first") << "/opt/.hidden" << "";
+  QTest::newRow("empty") << "" << "";
+  QTest::newRow("accented capitals") << "/opt/ÉTUDE.BIN" << "Étude";
+  QTest::newRow("first lower-case kept") << "/opt/éTUDE" << "étude";
+}
+
+void WindowTest::titleRule() {
+  QFETCH(QString, path);
+  QFETCH(QString, title);
+  QCOMPARE(platform::TitleFromProgramPath(path, QLocale(QLocale::French, QLocale::France)), title);
+}
+
+void WindowTest::scrollBars_data() {
+  QTest::addColumn<QSize>("client");
+  QTest::addColumn<bool>("horizontal");
+  QTest::addColumn<bool>("vertical");
+  QTest::newRow("as designed") << QSize(655, 487) << false << false;
+  QTest::newRow("exactly the controls") << QSize(641, 378) << false << false;
+  QTest::newRow("one pixel narrower") << QSize(640, 500) << true << false;
+  QTest::newRow("one pixel lower") << QSize(700, 377) << false << true;
+  QTest::newRow("small") << QSize(300, 200) << true << true;
+}
+
+void WindowTest::scrollBars() {
+  QFETCH(QSize, client);
+  QFETCH(bool, horizontal);
+  QFETCH(bool, vertical);
+  FormFixture f;
+  f.form().resize(client);
+  QTRY_COMPARE(f.form().size(), client);
+  QCoreApplication::processEvents();
+  QCOMPARE(f.form().horizontalScrollBar()->isVisible(), horizontal);
+  QCOMPARE(f.form().verticalScrollBar()->isVisible(), vertical);
+  // The controls keep their places and sizes.
+  QCOMPARE(f.control<QWidget>("Calcul")->geometry(), QRect(551, 325, 90, 50));
+}
+
+void WindowTest::focusScrollsIntoView() {
+  FormFixture f;
+  f.form().resize(300, 200);
+  QTRY_COMPARE(f.form().size(), QSize(300, 200));
+  QWidget* viewport = f.form().viewport();
+  auto visible = [viewport](QWidget* w) {
+    const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    return viewport->rect().contains(r);
+  };
+  auto* calcul = f.control<QWidget>("Calcul");
+  QVERIFY(!visible(calcul));
+  f.key(Qt::Key_Tab, Qt::ShiftModifier);  // from ed_xa back to Calcul
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+  QVERIFY(visible(calcul));
+  f.key(Qt::Key_Right);  // and on to ed_xa
+  QCOMPARE(FocusName(), QStringLiteral("ed_xa"));
+  QVERIFY(visible(f.control<QWidget>("ed_xa")));
+  // Maximised and back, the controls stay where they were.
+  f.form().showMaximized();
+  QTRY_VERIFY(f.form().isMaximized());
+  QCOMPARE(f.control<QWidget>("ed_xs")->geometry(), QRect(167, 315, 51, 24));
+}
+
+void WindowTest::startRequest_data() {
+  QTest::addColumn<int>("request");
+  QTest::addColumn<int>("state");
+  QTest::newRow("normal") << int(platform::StartRequest::kNormal) << int(Qt::WindowNoState);
+  QTest::newRow("maximised") << int(platform::StartRequest::kMaximized) << int(Qt::WindowMaximized);
+  QTest::newRow("minimised, not activated") << int(platform::StartRequest::kMinimizedNoActivate)
+                                            << int(Qt::WindowMinimized);
+}
+
+void WindowTest::startRequest() {
+  QFETCH(int, request);
+  QFETCH(int, state);
+  platform::TApplication* app = platform::Application();
+  QWidget* main = app->MainForm();
+  QVERIFY(main != nullptr);
+  main->hide();
+  main->setWindowState(Qt::WindowNoState);
+  main->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  app->ShowMainForm(static_cast<platform::StartRequest>(request));
+  QTRY_COMPARE(int(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
+  if (state == Qt::WindowNoState) {
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QCOMPARE(main->size(), QSize(655, 487));
+  }
+  if (state == Qt::WindowMinimized) QVERIFY(!main->isActiveWindow());
+  main->hide();
+}
+
+void WindowTest::scaledScreen() {
+  // Under QT_SCALE_FACTOR the layout is in device-independent pixels and
+  // stays as designed; the pictures and texts are drawn at the screen's scale.
+  FormFixture f;
+  const qreal ratio = f.form().devicePixelRatioF();
+  QCOMPARE(f.control<QWidget>("Calcul")->geometry(), QRect(551, 325, 90, 50));
+  QCOMPARE(f.form().size(), QSize(655, 487));
+  const QPixmap shot = f.form().grab();
+  QCOMPARE(shot.size(), (QSizeF(655, 487) * ratio).toSize());
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controls_data();
+  void controls();
+  void windowAtStart();
+  void focusAtStart();
+  void tabCycle_data();
+  void tabCycle();
+  void mouseSelectsNothing();
+  void keys_data();
+  void keys();
+  void buttonDrawnAsDefaultWithFocus();
+  void arrowsOnButton_data();
+  void arrowsOnButton();
+  void arrowsInBoxMoveCaret();
+  void pressAtStart();
+  void emptyBox();
+  void errorMessages_data();
+  void errorMessages();
+  void errorBox();
+  void separatorOnLocaleChange();
+  void titleRule_data();
+  void titleRule();
+  void scrollBars_data();
+  void scrollBars();
+  void focusScrollsIntoView();
+  void startRequest_data();
+  void startRequest();
+  void scaledScreen();
+};
+
+class HardeningTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void millionCharacters();
+  void thousandPresses();
+};
