@@ -1,0 +1,135 @@
+// diedre-cli: the window's angle command on the command line or in batch.
+//
+// The program's edge: it puts the extended unit's start-up settings in force,
+// reads the decimal separator from the user's regional settings (unless
+// --decimal gives it), and hands the texts to the pure functions of batch.h.
+#include <unistd.h>
+
+#include <csignal>
+#include <cerrno>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/batch.h"
+#include "cli/stream.h"
+#include "numeric/fpu.h"
+#include "numeric/separator.h"
+
+namespace {
+
+using diedre::cli::IoStatus;
+using diedre::cli::Output;
+
+constexpr int kAllAngles = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kTrouble = 2;  // bad usage, or the streams failed
+
+// Best effort: nothing can be done when standard error itself fails.
+void Complain(std::string_view text) {
+  Output err(STDERR_FILENO, text.size() + 64);
+  err.WriteLine(text);
+  err.Flush();
+}
+
+// The final flush and close of standard output, so that an error the system
+// reports only then (a full disk, a remote file) is not lost.
+IoStatus Finish(Output& out, int& error_number) {
+  out.Flush();
+  if (out.status() != IoStatus::kOk) {
+    error_number = out.error_number();
+    return out.status();
+  }
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+    error_number = errno;
+    return errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
+  }
+  return IoStatus::kOk;
+}
+
+// The exit code for a stream failure, after its message: a broken pipe ends
+// quietly, since nobody reads any more.
+int StreamFailure(IoStatus status, int error_number) {
+  switch (status) {
+    case IoStatus::kOk: return kAllAngles;
+    case IoStatus::kBrokenPipe: return kTrouble;
+    case IoStatus::kReadError:
+      Complain("diedre-cli : erreur de lecture de l'entrée standard : " +
+               diedre::cli::ErrorText(error_number) + ".");
+      return kTrouble;
+    case IoStatus::kWriteError:
+      Complain("diedre-cli : erreur d'écriture sur la sortie standard : " +
+               diedre::cli::ErrorText(error_number) + ".");
+      return kTrouble;
+  }
+  return kTrouble;
+}
+
+int Run(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const diedre::cli::Arguments parsed = diedre::cli::ParseArguments(args);
+
+  Output out(STDOUT_FILENO);
+  int error_number = 0;
+  switch (parsed.mode) {
+    case diedre::cli::Mode::kUsageError:
+      Complain(parsed.error);
+      return kTrouble;
+    case diedre::cli::Mode::kHelp:
+    case diedre::cli::Mode::kVersion: {
+      std::string_view text;
+      const std::string version = diedre::cli::VersionText();
+      text = parsed.mode == diedre::cli::Mode::kHelp ? diedre::cli::HelpText()
+                                                     : std::string_view(version);
+      text.remove_suffix(1);  // WriteLine adds the '\n'
+      out.WriteLine(text);
+      const IoStatus status = Finish(out, error_number);
+      return StreamFailure(status, error_number);
+    }
+    case diedre::cli::Mode::kArguments:
+    case diedre::cli::Mode::kBatch:
+      break;
+  }
+
+  const char separator =
+      parsed.separator.has_value() ? *parsed.separator : numeric::ReadUserSeparator();
+
+  if (parsed.mode == diedre::cli::Mode::kArguments) {
+    std::string text;
+    const bool ok = diedre::cli::ProcessFields(parsed.values, separator, text);
+    if (!ok) {
+      Complain(text);
+      // Standard output is still closed cleanly; it was given nothing.
+      const IoStatus status = Finish(out, error_number);
+      return status == IoStatus::kOk ? kSomeFailed : StreamFailure(status, error_number);
+    }
+    out.WriteLine(text);
+    const IoStatus status = Finish(out, error_number);
+    return StreamFailure(status, error_number);
+  }
+
+  const diedre::cli::BatchResult result = diedre::cli::RunBatch(STDIN_FILENO, out, separator);
+  if (result.status != IoStatus::kOk) {
+    out.Flush();  // what was answered before a read error still goes out
+    return StreamFailure(result.status, result.error_number);
+  }
+  const IoStatus status = Finish(out, error_number);
+  if (status != IoStatus::kOk) return StreamFailure(status, error_number);
+  return result.failed_lines == 0 ? kAllAngles : kSomeFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  numeric::fpu::LoadStartupSettings();
+  // A reader that goes away shows as EPIPE on the next write, not as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Complain("diedre-cli : mémoire insuffisante.");
+    return kTrouble;
+  }
+}
