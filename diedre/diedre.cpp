@@ -29,8 +29,10 @@ void TForm1::CalculClick() {
       ed_xc->text().toUtf8(), ed_yc->text().toUtf8(), ed_zc->text().toUtf8(),
       ed_xs->text().toUtf8(), ed_ys->text().toUtf8(), ed_zs->text().toUtf8()};
   CoordinateTexts texts;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) texts[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
-  ed_Angl->setText(QString::fromStdString(ComputeAngleText(texts, platform::DecimalSeparator())));
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
+    texts[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
+  }
+  ed_Angl->SetText(QString::fromStdString(ComputeAngleText(texts, platform::DecimalSeparator())));
 }
 
 }  // namespace diedre

@@ -122,6 +122,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   HideInactiveSelection();
 }
 
+void TEdit::SetText(const QString& text) {
+  setText(text);
+  setCursorPosition(0);
+}
+
 void TEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   switch (event->reason()) {

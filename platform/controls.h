@@ -45,6 +45,10 @@ class TEdit : public QLineEdit {
  public:
   explicit TEdit(QWidget* parent = nullptr);
 
+  // Sets the text as a program does: the caret goes to the start, so that a
+  // text longer than the box shows its beginning.
+  void SetText(const QString& text);
+
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -279,6 +279,8 @@ void WindowTest::pressAtStart() {
   FormFixture f;
   QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
   QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
+  // The result shows from its first digit.
+  QCOMPARE(f.control<QLineEdit>("ed_Angl")->cursorPosition(), 0);
   QVERIFY(f.boxes().empty());
   QCOMPARE(FocusName(), QStringLiteral("Calcul"));
 }
