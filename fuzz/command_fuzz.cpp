@@ -1,0 +1,154 @@
+// The whole command: twelve box texts and a decimal separator.
+//
+// Input layout: the first byte picks the separator (even: ".", odd: ","); the
+// rest splits on newline bytes into the boxes in the order they are read
+// (xa ya za xb yb zb xc yc zc xs ys zs). Boxes the input does not reach keep
+// their start-up text, so a short input varies the first boxes of an
+// otherwise valid command; bytes after the twelfth box are ignored.
+//
+// Invariants: the outcome is an angle text or exactly one of the error
+// messages; the first box whose text is rejected or whose value cannot be
+// stored decides the error, and a rejected text is quoted whole; an angle
+// text reads back to a value in [0, 180] and to the very bytes the command
+// computed; after every input the extended unit is in its start-up state.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "diedre/command.h"
+#include "fuzz/fuzz_checks.h"
+#include "numeric/errors.h"
+#include "numeric/fpu.h"
+#include "numeric/text_to_number.h"
+
+namespace {
+
+using numeric::Real6;
+
+constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
+    "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
+
+enum class Expect { kAnyOutcome, kConvertError, kOverflow };
+
+struct Expected {
+  Expect kind = Expect::kAnyOutcome;
+  std::size_t box = 0;
+};
+
+// What the boxes alone decide: the first box that is rejected, or whose value
+// is beyond the stored range, ends the command with its error.
+Expected FromBoxes(const diedre::CoordinateTexts& texts, char separator) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const numeric::ParsedNumber p = numeric::ParseNumber(texts[i], separator);
+    if (p.rejection != numeric::Rejection::kNone) return {Expect::kConvertError, i};
+    const long double m = p.value < 0 ? -p.value : p.value;
+    if (m >= fuzz::kOverflowThreshold) return {Expect::kOverflow, i};
+  }
+  return {};
+}
+
+std::string Describe(const diedre::CoordinateTexts& texts, char separator) {
+  std::string d = "separator '";
+  d += separator;
+  d += "'";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    d += "\n    box " + std::to_string(i) + ": " + fuzz::HexText(texts[i], 64);
+  }
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  numeric::fpu::LoadStartupSettings();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::SetCurrentInput(data, size);
+  const char separator = (size > 0 && (data[0] & 1) != 0) ? ',' : '.';
+  diedre::CoordinateTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kStartupTexts[i];
+  if (size > 1) {
+    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::size_t cut = rest.find('\n');
+      texts[i] = rest.substr(0, cut);
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
+  }
+
+  const Expected expected = FromBoxes(texts, separator);
+  fuzz::CheckStartupState("after reading the boxes alone");
+
+  std::string angle_text;
+  std::string message;
+  enum { kText, kConvert, kOverflow, kInvalid } outcome = kText;
+  try {
+    angle_text = diedre::ComputeAngleText(texts, separator);
+  } catch (const numeric::EConvertError& e) {
+    outcome = kConvert;
+    message = e.Message();
+  } catch (const numeric::EOverflow& e) {
+    outcome = kOverflow;
+    message = e.Message();
+  } catch (const numeric::EInvalidOp& e) {
+    outcome = kInvalid;
+    message = e.Message();
+  } catch (const numeric::EZeroDivide&) {
+    fuzz::Fail("the command raised the division error, which its formulas cannot reach",
+               Describe(texts, separator));
+  } catch (const std::exception& e) {
+    fuzz::Fail("the command raised something other than its error classes",
+               std::string(e.what()) + "\n    " + Describe(texts, separator));
+  }
+  fuzz::CheckStartupState("after the command");
+
+  switch (outcome) {
+    case kConvert:
+      if (expected.kind != Expect::kConvertError) {
+        fuzz::Fail("a conversion error where no box is rejected", Describe(texts, separator));
+      }
+      if (message != fuzz::ExpectedConvertMessage(texts[expected.box])) {
+        fuzz::Fail("the conversion error does not quote the first rejected box whole",
+                   "box " + std::to_string(expected.box) + ", message " +
+                       fuzz::HexText(message) + "\n    " + Describe(texts, separator));
+      }
+      break;
+    case kOverflow:
+      if (message != fuzz::kOverflow) fuzz::Fail("wrong overflow message", message);
+      if (expected.kind == Expect::kConvertError) {
+        fuzz::Fail("an overflow where an earlier box is rejected", Describe(texts, separator));
+      }
+      break;
+    case kInvalid:
+      if (message != fuzz::kInvalidOp) fuzz::Fail("wrong invalid-operation message", message);
+      if (expected.kind != Expect::kAnyOutcome) {
+        fuzz::Fail("an invalid operation where a box decides the error",
+                   Describe(texts, separator));
+      }
+      break;
+    case kText: {
+      if (expected.kind != Expect::kAnyOutcome) {
+        fuzz::Fail("an angle where a box must fail", Describe(texts, separator));
+      }
+      const Real6 shown = fuzz::CheckAngleText(angle_text, separator);
+      fuzz::CheckStartupState("after reading the angle back");
+      // The same boxes again give the same bytes, and the 15 digits shown
+      // identify them.
+      const Real6 computed = diedre::ComputeAngle(texts, separator);
+      if (computed != shown) {
+        fuzz::Fail("the angle text does not read back to the computed angle",
+                   angle_text + ": " + fuzz::HexBytes(computed) + " -> " +
+                       fuzz::HexBytes(shown));
+      }
+      break;
+    }
+  }
+  fuzz::CheckStartupState("at the end of the input");
+  return 0;
+}

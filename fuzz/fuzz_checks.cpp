@@ -1,0 +1,121 @@
+#include "fuzz/fuzz_checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "numeric/errors.h"
+#include "numeric/fpu.h"
+#include "numeric/number_to_text.h"
+#include "numeric/text_to_number.h"
+
+namespace fuzz {
+namespace {
+
+const std::uint8_t* g_data = nullptr;
+std::size_t g_size = 0;
+
+}  // namespace
+
+unsigned UsedRegisters() {
+  // The abridged tag byte of the FXSAVE area: one bit per register.
+  alignas(16) unsigned char area[512];
+  asm volatile("fxsave %0" : "=m"(area));
+  return area[4];
+}
+
+void SetCurrentInput(const std::uint8_t* data, std::size_t size) {
+  g_data = data;
+  g_size = size;
+}
+
+std::string HexText(std::string_view text, std::size_t limit) {
+  std::string out;
+  char buf[4];
+  const std::size_t shown = text.size() < limit ? text.size() : limit;
+  for (std::size_t i = 0; i < shown; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(text[i]));
+    if (i != 0) out += ' ';
+    out += buf;
+  }
+  if (shown < text.size()) out += " ... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+std::string HexBytes(const numeric::Real6& r) {
+  const auto& b = r.bytes();
+  return HexText(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+}
+
+std::string HexExtended(long double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%La", x);
+  return buf;
+}
+
+void Fail(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "\n*** invariant violated: %.*s\n", static_cast<int>(what.size()),
+               what.data());
+  if (!detail.empty()) {
+    std::fprintf(stderr, "    %.*s\n", static_cast<int>(detail.size()), detail.data());
+  }
+  if (g_data != nullptr) {
+    const std::string hex =
+        HexText(std::string_view(reinterpret_cast<const char*>(g_data), g_size), 512);
+    std::fprintf(stderr, "    input (%zu bytes): %s\n", g_size, hex.c_str());
+  }
+  std::fflush(stderr);
+  std::abort();
+}
+
+std::size_t CodePoints(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::string ExpectedConvertMessage(std::string_view text) {
+  if (CodePoints(text) > kLongestQuotedText) return std::string(kFormatTooLong);
+  std::string m = "'";
+  m.append(text);
+  m.append(kConvertTail);
+  return m;
+}
+
+void CheckStartupState(std::string_view where) {
+  const std::uint16_t cw = numeric::fpu::ControlWord();
+  const std::uint16_t sw = numeric::fpu::StatusWord();
+  const unsigned used = UsedRegisters();
+  if (cw != numeric::fpu::kStartupControlWord || (sw & numeric::fpu::kErrorFlags) != 0 ||
+      used != 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "control word %04X (start-up %04X), status word %04X, register tags %02X",
+                  cw, numeric::fpu::kStartupControlWord, sw, used);
+    Fail(std::string("the extended unit is not in its start-up state ") + std::string(where), buf);
+  }
+}
+
+numeric::Real6 CheckAngleText(std::string_view text, char separator) {
+  if (text.empty()) Fail("an empty angle text");
+  if (text.size() >= numeric::kMaxNumberText) Fail("an angle text too long", HexText(text));
+  if (text.front() == '-') Fail("a negative angle text", std::string(text));
+  for (char c : text) {
+    const bool ok = (c >= '0' && c <= '9') || c == separator || c == 'E' || c == '-';
+    if (!ok) Fail("an unexpected character in an angle text", std::string(text));
+  }
+  numeric::Real6 r;
+  try {
+    r = numeric::TextToReal6(text, separator);
+  } catch (const numeric::EError& e) {
+    Fail("an angle text does not read back", std::string(text) + " -> " + e.Message());
+  }
+  const long double v = numeric::ToExtended(r);
+  if (!(v >= 0.0L && v <= 180.0L)) {
+    Fail("an angle outside [0, 180]", std::string(text) + " = " + HexExtended(v));
+  }
+  return r;
+}
+
+}  // namespace fuzz

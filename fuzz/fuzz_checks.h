@@ -1,0 +1,65 @@
+// The invariants every fuzz target checks after each input, shared with the
+// replay driver of the ordinary test run.
+//
+// A violation prints what was expected, what came out and the input in hex,
+// then aborts: libFuzzer keeps the input as a crash, the replay test fails.
+// The expected messages are written out here on their own, not taken from the
+// core, so that a changed message text is caught as well.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numeric/real6.h"
+
+namespace fuzz {
+
+inline constexpr std::string_view kConvertTail = "' n'est pas une valeur flottante correcte";
+inline constexpr std::string_view kFormatTooLong = "Résultat de Format supérieur à 4096 caractères";
+inline constexpr std::string_view kOverflow = "Débordement flottant";
+inline constexpr std::string_view kInvalidOp = "Opération flottante incorrecte";
+// The longest rejected text still quoted in its message, in code points.
+inline constexpr std::size_t kLongestQuotedText = 4054;
+
+// The input being checked, shown in hex when an invariant fails.
+void SetCurrentInput(const std::uint8_t* data, std::size_t size);
+
+// Prints the violation and the current input, then aborts.
+[[noreturn]] void Fail(std::string_view what, std::string_view detail = {});
+
+// Code points of a UTF-8 text: bytes that do not continue a sequence.
+std::size_t CodePoints(std::string_view text);
+
+// The message a rejected text must raise: the text quoted whole, or the fixed
+// long-message text from 4055 code points on.
+std::string ExpectedConvertMessage(std::string_view text);
+
+// The registers of the extended unit's stack that hold a value, one bit
+// each, as FXSAVE reports them (which changes nothing in the unit).
+unsigned UsedRegisters();
+
+// The extended unit is as the program put it at start-up: the start-up
+// control word, no error flag pending, and an empty register stack (a value
+// left behind by an error would overflow the stack some commands later).
+void CheckStartupState(std::string_view where);
+
+// An angle's text: only digits, the separator, "E" and "-" (the exponent of
+// the smallest angles), no sign in front, within the room of the no-allocation
+// conversion; it reads back through text to number, with the same separator,
+// to a value in [0, 180]. Returns that value as stored.
+numeric::Real6 CheckAngleText(std::string_view text, char separator);
+
+// Six bytes in hex, for messages.
+std::string HexBytes(const numeric::Real6& r);
+std::string HexText(std::string_view text, std::size_t limit = 256);
+std::string HexExtended(long double x);
+
+// The stored magnitude at and beyond which FromExtended raises the overflow
+// error ((2 - 2^-40) x 2^126 rounds up to 2^127), and below which it gives
+// zero (just below (2 - 2^-40) x 2^-129, which rounds up to 2^-128).
+inline constexpr long double kOverflowThreshold = 0x1.ffffffffffp126L;
+inline constexpr long double kZeroThreshold = 0x1.ffffffffffp-129L;
+
+}  // namespace fuzz

@@ -1,0 +1,41 @@
+# Hardening: the state isolation and long-input tests, and the replay of the
+# fuzz targets' seed and regression inputs through the same checks, without
+# libFuzzer. Built by the gcc, clang and sanitize presets.
+set(_hardening_dir ${CMAKE_CURRENT_LIST_DIR})
+set(_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
+
+add_library(hardening_fuzz_checks STATIC ${_fuzz_dir}/fuzz_checks.cpp ${_fuzz_dir}/fuzz_checks.h)
+target_link_libraries(hardening_fuzz_checks PUBLIC diedre_numeric)
+diedre_target_options(hardening_fuzz_checks)
+
+add_executable(hardening_tests
+  ${_hardening_dir}/main.cpp
+  ${_hardening_dir}/hardening_support.cpp ${_hardening_dir}/hardening_support.h
+  ${_hardening_dir}/allocation_counter.cpp ${_hardening_dir}/allocation_counter.h
+  ${_hardening_dir}/isolation_test.cpp
+  ${_hardening_dir}/long_input_test.cpp)
+target_link_libraries(hardening_tests PRIVATE diedre_core hardening_fuzz_checks GTest::gtest)
+diedre_target_options(hardening_tests)
+gtest_discover_tests(hardening_tests PROPERTIES LABELS hardening DISCOVERY_TIMEOUT 60)
+
+# Each fuzz target's LLVMFuzzerTestOneInput, fed every file of its seed corpus
+# and of its regressions (every input that ever failed).
+function(hardening_replay name)
+  add_executable(replay_${name} ${_fuzz_dir}/${name}_fuzz.cpp ${_hardening_dir}/replay_main.cpp)
+  target_link_libraries(replay_${name} PRIVATE hardening_fuzz_checks ${ARGN})
+  diedre_target_options(replay_${name})
+  add_test(NAME hardening.replay.${name}
+           COMMAND replay_${name} ${_fuzz_dir}/corpus/${name} ${_fuzz_dir}/regressions/${name})
+  set_tests_properties(hardening.replay.${name} PROPERTIES LABELS hardening)
+endfunction()
+
+hardening_replay(text_to_number diedre_numeric)
+hardening_replay(command diedre_core)
+if(TARGET diedre_cli_batch AND EXISTS ${_fuzz_dir}/batch_line_fuzz.cpp)
+  hardening_replay(batch_line diedre_cli_batch diedre_core)
+endif()
+
+# Not a test: the timings of long inputs, run by fuzz/bench-long-inputs.sh.
+add_executable(hardening_long_input_bench ${_hardening_dir}/long_input_bench.cpp)
+target_link_libraries(hardening_long_input_bench PRIVATE diedre_core)
+diedre_target_options(hardening_long_input_bench)
