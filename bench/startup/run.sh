@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up cost of the window beside a bare Qt 6 window with the same
+# controls: time from process start to the first painted frame, and peak
+# memory (maximum resident set), under an Xvfb of our own, the two programs
+# alternating, several runs, medians.
+#
+#   bench/startup/run.sh [build-dir] [runs]      (defaults: build/release, 21)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/release}
+runs=${2:-21}
+
+program=$build/diedre
+[ -f "$program" ] && [ -x "$program" ] || program=$build/bin/diedre
+probe=$build/bench/startup_probe
+bare=$build/bench/startup_bare_window
+for f in "$program" "$probe" "$bare"; do
+  [ -x "$f" ] || { echo "missing $f (build with DIEDRE_BUILD_BENCH=ON first)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM
+
+# One warm-up run of each: the first start reads fonts and libraries from disk.
+"$probe" "$program" >/dev/null 2>&1
+"$probe" "$bare" >/dev/null 2>&1
+for i in $(seq 1 "$runs"); do
+  "$probe" "$program" 2>/dev/null >>"$work/diedre.txt"
+  "$probe" "$bare" 2>/dev/null >>"$work/bare.txt"
+done
+
+median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+d_ms=$(cut -d' ' -f1 "$work/diedre.txt" | median)
+b_ms=$(cut -d' ' -f1 "$work/bare.txt" | median)
+d_kb=$(cut -d' ' -f2 "$work/diedre.txt" | median)
+b_kb=$(cut -d' ' -f2 "$work/bare.txt" | median)
+awk -v dm="$d_ms" -v bm="$b_ms" -v dk="$d_kb" -v bk="$b_kb" -v n="$runs" 'BEGIN {
+  printf "runs: %d each, alternating, medians\n", n
+  printf "%-22s %12s %14s\n", "", "first frame", "peak memory"
+  printf "%-22s %9.1f ms %11d kB\n", "diedre", dm, dk
+  printf "%-22s %9.1f ms %11d kB\n", "bare Qt window", bm, bk
+  printf "%-22s %11.2fx %13.2fx   (target: 1.20x or less)\n", "ratio", dm / bm, dk / bk
+  exit !((dm / bm) <= 1.2 && (dk / bk) <= 1.2)
+}'
