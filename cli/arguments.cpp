@@ -41,7 +41,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
       version = true;
     } else if (arg.starts_with(kDecimalOption) &&
                (arg.size() == kDecimalOption.size() || arg[kDecimalOption.size()] == '=')) {
-      if (arg.size() == kDecimalOption.size()) {
+      if (arg.size() <= kDecimalOption.size() + 1) {  // "--decimal" or "--decimal="
         if (first_error.empty()) {
           first_error = UsageError("L'option --decimal attend un caractère : --decimal=C.");
         }
