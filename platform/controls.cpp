@@ -85,9 +85,14 @@ void TForm::EnterFirstControl() {
     QWidget* first = nextInFocusChain();
     while (first != this && (first->focusPolicy() & Qt::TabFocus) == 0) first = first->nextInFocusChain();
     if (first != this) first->setFocus(Qt::TabFocusReason);
-    current = first;
+    return;
   }
-  if (auto* edit = qobject_cast<QLineEdit*>(current)) edit->selectAll();
+  // The activation itself placed the focus: entered as from the keyboard,
+  // unless a click placed it.
+  if (auto* edit = qobject_cast<TEdit*>(current);
+      edit != nullptr && edit->LastFocusReason() != Qt::MouseFocusReason) {
+    edit->selectAll();
+  }
 }
 
 void TForm::FocusChanged(QWidget* /*old_widget*/, QWidget* now) {
@@ -128,6 +133,7 @@ void TEdit::SetText(const QString& text) {
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
+  last_focus_reason_ = event->reason();
   QLineEdit::focusInEvent(event);
   switch (event->reason()) {
     case Qt::TabFocusReason:

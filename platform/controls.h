@@ -49,6 +49,9 @@ class TEdit : public QLineEdit {
   // text longer than the box shows its beginning.
   void SetText(const QString& text);
 
+  // Why the box last received the focus.
+  Qt::FocusReason LastFocusReason() const { return last_focus_reason_; }
+
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -56,6 +59,7 @@ class TEdit : public QLineEdit {
  private:
   void HideInactiveSelection();
   bool adjusting_palette_ = false;
+  Qt::FocusReason last_focus_reason_ = Qt::OtherFocusReason;
 };
 
 class TButton : public QPushButton {
