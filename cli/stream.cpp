@@ -12,7 +12,10 @@
 namespace diedre::cli {
 namespace {
 
-constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+// Blocks of 256 KiB in, 64 KiB out: large enough that the system calls cost
+// nothing beside the arithmetic, small enough that a short input already
+// touches all of both buffers, so memory is the same for any input length.
+constexpr std::size_t kReadBlock = std::size_t{1} << 18;
 // Room for the longest line kept, its '\r' and one byte more: a full buffer
 // without '\n' then holds a line that is too long whatever its ending.
 constexpr std::size_t kMaxKept = kMaxLineBytes + 2;

@@ -22,7 +22,7 @@ enum class IoStatus {
 // written.
 class Output {
  public:
-  explicit Output(int fd, std::size_t capacity = std::size_t{1} << 20);
+  explicit Output(int fd, std::size_t capacity = std::size_t{1} << 16);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
