@@ -1,5 +1,7 @@
 #include "numeric/real6.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "numeric/errors.h"
@@ -18,18 +20,32 @@ struct ExtendedBits {
   std::uint16_t sign_exponent;
 };
 
-ExtendedBits BitsOf(long double x) {
+// Both routines below run for every stored value and every operand, so the
+// way the 80 bits go between the unit and the integer registers matters. A
+// load that the processor cannot serve from a store still in flight waits for
+// that store to reach the cache: reading 8 bytes over the 2 bytes of sign and
+// exponent that the caller stored, or loading the 10 bytes from two separate
+// stores, costs several times the work itself. So the bits are read as
+// exactly the 8 and 2 bytes that were stored, and written as one 16-byte
+// store that the 10-byte load lies inside.
+
+ExtendedBits BitsOf(const long double& x) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&x);
   ExtendedBits b{};
-  std::memcpy(&b.significand, &x, sizeof b.significand);
-  std::memcpy(&b.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8,
-              sizeof b.sign_exponent);
+  std::uint32_t sign_exponent = 0;
+  asm("movq %1, %0" : "=r"(b.significand) : "m"(*reinterpret_cast<const unsigned char(*)[8]>(p)));
+  asm("movzwl %1, %0" : "=r"(sign_exponent) : "m"(*reinterpret_cast<const unsigned char(*)[2]>(p + 8)));
+  b.sign_exponent = static_cast<std::uint16_t>(sign_exponent);
   return b;
 }
 
 long double FromBits(ExtendedBits b) {
-  long double x = 0.0L;
-  std::memcpy(&x, &b.significand, sizeof b.significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &b.sign_exponent, sizeof b.sign_exponent);
+  alignas(16) unsigned char image[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(image),
+                  _mm_set_epi64x(static_cast<long long>(b.sign_exponent),
+                                 static_cast<long long>(b.significand)));
+  long double x;
+  asm("fldt %1" : "=t"(x) : "m"(image));
   return x;
 }
 
@@ -41,12 +57,19 @@ long double FromBits(ExtendedBits b) {
 }  // namespace
 
 long double ToExtended(Real6 r) {
-  if (r.is_zero()) return 0.0L;
+  // The six bytes as one little-endian word: exponent in bits 0-7, fraction
+  // in bits 8-46, sign in bit 47.
+  std::uint64_t packed = 0;
+  std::memcpy(&packed, r.bytes().data(), Real6::kSize);
+  const auto biased = static_cast<unsigned>(packed & 0xFF);
+  if (biased == 0) return 0.0L;
   ExtendedBits b{};
-  b.significand = r.significand() << (64 - Real6::kSignificandBits);
-  b.sign_exponent = static_cast<std::uint16_t>(r.biased_exponent() - Real6::kExponentBias +
-                                               kExtendedBias);
-  if (r.negative()) b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent | 0x8000);
+  const std::uint64_t significand =
+      (std::uint64_t{1} << Real6::kFractionBits) | ((packed >> 8) & Real6::kFractionMask);
+  b.significand = significand << (64 - Real6::kSignificandBits);
+  const auto sign = static_cast<unsigned>((packed >> 47) & 1U);
+  b.sign_exponent = static_cast<std::uint16_t>(
+      (biased - Real6::kExponentBias + kExtendedBias) | (sign << 15));
   return FromBits(b);
 }
 
@@ -83,8 +106,14 @@ Real6 FromExtended(long double x) {
   if (e <= 0) return Real6();
   if (e > Real6::kMaxBiasedExponent) RaiseOverflow();
 
-  // 5. Store e, the 39 fraction bits below the leading 1, and the sign.
-  return Real6::FromFields(negative, static_cast<std::uint8_t>(e), kept & Real6::kFractionMask);
+  // 5. Store e, the 39 fraction bits below the leading 1, and the sign: the
+  //    six bytes are packed in one register and copied out at once.
+  const std::uint64_t packed = static_cast<std::uint64_t>(e) |
+                               ((kept & Real6::kFractionMask) << 8) |
+                               (negative ? std::uint64_t{Real6::kSignBit} << 40 : 0);
+  Real6::Bytes bytes;
+  std::memcpy(bytes.data(), &packed, Real6::kSize);
+  return Real6::FromBytes(bytes);
 }
 
 }  // namespace numeric

@@ -74,6 +74,50 @@ long double Scale(long double v, std::int64_t n) {
   return v;
 }
 
+// The status bits that clearing the flags resets: the six flags, stack fault
+// and error summary (the busy bit follows error summary).
+constexpr std::uint16_t kClearableStatus = 0x00FF;
+
+// The whole status word once `value` has been computed (the value is an input
+// of the instruction, so the read cannot move ahead of its computation).
+std::uint16_t StatusAfter(const long double& value) {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=m"(sw) : "m"(value));
+  return sw;
+}
+
+// The settings around the computation: the settings in force are saved, the
+// pending flags cleared and the conversion settings loaded; on leaving, the
+// flags are cleared and the saved settings restored. Clearing the flags is
+// the one costly instruction of the conversion, dearer than the whole digit
+// loop, so it is skipped when the status word shows nothing that it would
+// clear: that leaves the unit exactly as clearing would (clearing leaves only
+// the condition codes undefined, and they keep their values).
+class ConversionSettings {
+ public:
+  ConversionSettings() : saved_(fpu::ControlWord()) {
+    ClearIfRaised(fpu::StatusWord());
+    fpu::LoadControlWord(fpu::kConversionControlWord);
+  }
+  ~ConversionSettings() {
+    ClearIfRaised(status_);
+    fpu::LoadControlWord(saved_);
+  }
+  ConversionSettings(const ConversionSettings&) = delete;
+  ConversionSettings& operator=(const ConversionSettings&) = delete;
+
+  // The status word after the last operation; until it is known the flags
+  // are cleared unconditionally.
+  void Saw(std::uint16_t status) { status_ = status; }
+
+ private:
+  static void ClearIfRaised(std::uint16_t status) {
+    if ((status & kClearableStatus) != 0) fpu::ClearFlags();
+  }
+  std::uint16_t saved_;
+  std::uint16_t status_ = kClearableStatus;
+};
+
 }  // namespace
 
 std::size_t CountCodePoints(std::string_view text) noexcept {
@@ -150,13 +194,15 @@ ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
   // 8-9. Compute with every error masked, under saved and restored settings;
   //      only overflow and invalid operation reject the text. Underflow is
   //      not an error: the value becomes 0 or a tiny number.
-  fpu::SettingsGuard guard(fpu::kConversionControlWord);
+  ConversionSettings settings;
   long double v = AccumulateDigits(s.integer_digits, s.fraction_digits);
   const std::int64_t n =
       static_cast<std::int64_t>(s.exponent) - static_cast<std::int64_t>(s.fraction_digits.size());
   v = Scale(v, n);
   if (s.negative) v = -v;
-  const std::uint16_t flags = fpu::FlagsAfter(v);
+  const std::uint16_t status = StatusAfter(v);
+  settings.Saw(status);
+  const std::uint16_t flags = status & fpu::kAllFlags;
   if ((flags & fpu::kInvalidFlag) != 0) {
     result.rejection = Rejection::kInvalidOperation;
   } else if ((flags & fpu::kOverflowFlag) != 0) {
