@@ -22,7 +22,6 @@
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
-#include "numeric/text_to_number.h"
 
 namespace {
 
@@ -30,25 +29,6 @@ using numeric::Real6;
 
 constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
     "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
-
-enum class Expect { kAnyOutcome, kConvertError, kOverflow };
-
-struct Expected {
-  Expect kind = Expect::kAnyOutcome;
-  std::size_t box = 0;
-};
-
-// What the boxes alone decide: the first box that is rejected, or whose value
-// is beyond the stored range, ends the command with its error.
-Expected FromBoxes(const diedre::CoordinateTexts& texts, char separator) {
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const numeric::ParsedNumber p = numeric::ParseNumber(texts[i], separator);
-    if (p.rejection != numeric::Rejection::kNone) return {Expect::kConvertError, i};
-    const long double m = p.value < 0 ? -p.value : p.value;
-    if (m >= fuzz::kOverflowThreshold) return {Expect::kOverflow, i};
-  }
-  return {};
-}
 
 std::string Describe(const diedre::CoordinateTexts& texts, char separator) {
   std::string d = "separator '";
@@ -82,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const Expected expected = FromBoxes(texts, separator);
+  const fuzz::BoxVerdict expected = fuzz::FirstFailingBox(texts.data(), texts.size(), separator);
   fuzz::CheckStartupState("after reading the boxes alone");
 
   std::string angle_text;
@@ -110,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   switch (outcome) {
     case kConvert:
-      if (expected.kind != Expect::kConvertError) {
+      if (expected.kind != fuzz::BoxVerdict::kRejected) {
         fuzz::Fail("a conversion error where no box is rejected", Describe(texts, separator));
       }
       if (message != fuzz::ExpectedConvertMessage(texts[expected.box])) {
@@ -121,19 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case kOverflow:
       if (message != fuzz::kOverflow) fuzz::Fail("wrong overflow message", message);
-      if (expected.kind == Expect::kConvertError) {
+      if (expected.kind == fuzz::BoxVerdict::kRejected) {
         fuzz::Fail("an overflow where an earlier box is rejected", Describe(texts, separator));
       }
       break;
     case kInvalid:
       if (message != fuzz::kInvalidOp) fuzz::Fail("wrong invalid-operation message", message);
-      if (expected.kind != Expect::kAnyOutcome) {
+      if (expected.kind != fuzz::BoxVerdict::kComputation) {
         fuzz::Fail("an invalid operation where a box decides the error",
                    Describe(texts, separator));
       }
       break;
     case kText: {
-      if (expected.kind != Expect::kAnyOutcome) {
+      if (expected.kind != fuzz::BoxVerdict::kComputation) {
         fuzz::Fail("an angle where a box must fail", Describe(texts, separator));
       }
       const Real6 shown = fuzz::CheckAngleText(angle_text, separator);

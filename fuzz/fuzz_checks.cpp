@@ -97,6 +97,16 @@ void CheckStartupState(std::string_view where) {
   }
 }
 
+BoxVerdict FirstFailingBox(const std::string_view* boxes, std::size_t count, char separator) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const numeric::ParsedNumber p = numeric::ParseNumber(boxes[i], separator);
+    if (p.rejection != numeric::Rejection::kNone) return {BoxVerdict::kRejected, i};
+    const long double m = p.value < 0 ? -p.value : p.value;
+    if (m >= kOverflowThreshold) return {BoxVerdict::kBeyondRange, i};
+  }
+  return {};
+}
+
 numeric::Real6 CheckAngleText(std::string_view text, char separator) {
   if (text.empty()) Fail("an empty angle text");
   if (text.size() >= numeric::kMaxNumberText) Fail("an angle text too long", HexText(text));

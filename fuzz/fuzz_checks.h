@@ -51,6 +51,16 @@ void CheckStartupState(std::string_view where);
 // to a value in [0, 180]. Returns that value as stored.
 numeric::Real6 CheckAngleText(std::string_view text, char separator);
 
+// What the boxes alone decide, read in order: the first box whose text is
+// rejected ends the command with the conversion error, the first whose value
+// is beyond the stored range with the overflow error; otherwise the outcome
+// depends on the computation.
+struct BoxVerdict {
+  enum Kind { kComputation, kRejected, kBeyondRange } kind = kComputation;
+  std::size_t box = 0;
+};
+BoxVerdict FirstFailingBox(const std::string_view* boxes, std::size_t count, char separator);
+
 // Six bytes in hex, for messages.
 std::string HexBytes(const numeric::Real6& r);
 std::string HexText(std::string_view text, std::size_t limit = 256);

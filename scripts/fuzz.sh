@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, ASan + UBSan) and fuzzes each one for a
+# bounded time, starting from its seed corpus. Fails on any crash, sanitizer
+# report, invariant violation, timeout or excess memory; the failing input is
+# kept under build/fuzz/artifacts/<target>/ and belongs in
+# fuzz/regressions/<target>/ once understood.
+#
+#   scripts/fuzz.sh                 every target, FUZZ_SECONDS each
+#   scripts/fuzz.sh command         only the named targets
+#   FUZZ_SECONDS=300 scripts/fuzz.sh
+#
+# FUZZ_SECONDS defaults to 60, and to 30 when CI=true.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${CI:-}" = "true" ]; then default_seconds=30; else default_seconds=60; fi
+seconds=${FUZZ_SECONDS:-$default_seconds}
+
+echo "== Fuzz targets: configure and build (clang, libFuzzer, ASan + UBSan)"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)"
+
+bin=build/fuzz/fuzz
+work=build/fuzz/work
+# The longest inputs worth mutating: past the 4055-character limit of the
+# quoted message for one text, a little more for twelve boxes or a line.
+declare -A max_len=([text_to_number]=4200 [command]=4400 [batch_line]=4400)
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for t in text_to_number command batch_line; do
+    [ -x "$bin/fuzz_$t" ] && targets+=("$t")
+  done
+fi
+
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+summary=()
+for t in "${targets[@]}"; do
+  exe=$bin/fuzz_$t
+  if [ ! -x "$exe" ]; then
+    echo "no fuzz target $t" >&2
+    exit 2
+  fi
+  corpus=$work/$t
+  artifacts=build/fuzz/artifacts/$t
+  rm -rf "$artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  log=build/fuzz/$t.log
+
+  # Every input that ever failed first, each on its own.
+  regressions=()
+  if [ -d "fuzz/regressions/$t" ]; then
+    while IFS= read -r -d '' f; do regressions+=("$f"); done \
+      < <(find "fuzz/regressions/$t" -type f ! -name '.*' -print0 | sort -z)
+  fi
+  if [ ${#regressions[@]} -gt 0 ]; then
+    echo "== $t: ${#regressions[@]} regression inputs"
+    if ! "$exe" -artifact_prefix="$artifacts/" "${regressions[@]}" > "$log.regressions" 2>&1; then
+      grep -A4 -m1 "invariant violated\|ERROR: AddressSanitizer\|runtime error\|ERROR: libFuzzer" \
+        "$log.regressions" || tail -20 "$log.regressions"
+      echo "!! $t: a regression input fails (full log: $log.regressions)"
+      summary+=("$t: a regression input fails")
+      status=1
+      continue
+    fi
+  fi
+
+  echo "== $t: fuzzing for $seconds s (max_len ${max_len[$t]:-4096})"
+  set +e
+  "$exe" "$corpus" "fuzz/corpus/$t" \
+    -dict=fuzz/numbers.dict -max_len="${max_len[$t]:-4096}" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    > "$log" 2>&1
+  rc=$?
+  set -e
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  found=$(find "$artifacts" -type f | wc -l)
+  if [ $rc -ne 0 ] || [ "$found" -ne 0 ]; then
+    grep -A4 -m1 "invariant violated\|ERROR: AddressSanitizer\|runtime error\|ERROR: libFuzzer\|ERROR: LeakSanitizer" \
+      "$log" || tail -20 "$log"
+    echo "!! $t: failed after ${runs:-?} executions; inputs kept in $artifacts/ (log: $log)"
+    summary+=("$t: FAILED after ${runs:-?} executions")
+    status=1
+  else
+    echo "   $t: ${runs:-?} executions, no failure"
+    summary+=("$t: ${runs:-?} executions in $seconds s, no failure")
+  fi
+done
+
+echo "== Fuzzing summary"
+printf '   %s\n' "${summary[@]}"
+exit $status
