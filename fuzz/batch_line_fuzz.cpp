@@ -1,5 +1,6 @@
 // diedre-cli's batch line handling: the first byte picks the decimal
-// separator (even: ".", odd: ","), the rest is standard input, cut into lines
+// separator (itself when --decimal accepts it, otherwise "." when even and ","
+// when odd), the rest is standard input, cut into lines
 // at '\n' as the batch reader cuts it; each line goes through ProcessLine.
 //
 // Invariants, for every line: exactly one output line, valid UTF-8 without
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/arguments.h"
 #include "cli/batch.h"
 #include "diedre/command.h"
 #include "fuzz/fuzz_checks.h"
@@ -158,7 +160,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);
   if (size == 0) return 0;
-  const char separator = (data[0] & 1) != 0 ? ',' : '.';
+  const char first = static_cast<char>(data[0]);
+  const char separator = diedre::cli::IsUsableDecimalSeparator(first) ? first
+                         : (data[0] & 1) != 0                         ? ','
+                                                                      : '.';
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (;;) {
     const std::size_t cut = input.find('\n');

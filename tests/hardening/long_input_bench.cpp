@@ -13,6 +13,17 @@
 
 namespace {
 
+// head, then n copies of fill, then tail (built by appending, which also
+// keeps GCC's -Wrestrict quiet about concatenated temporaries).
+std::string Text(std::string_view head, std::size_t n, char fill, std::string_view tail) {
+  std::string s;
+  s.reserve(head.size() + n + tail.size());
+  s.append(head);
+  s.append(n, fill);
+  s.append(tail);
+  return s;
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::size_t)> make;
@@ -44,11 +55,11 @@ int main(int argc, char** argv) {
   std::size_t max_size = std::size_t{64} << 20;
   if (argc > 1) max_size = std::stoul(argv[1]);
   const Case cases[] = {
-      {"rejected letters", [](std::size_t n) { return std::string(n, 'x'); }},
-      {"leading spaces, accepted", [](std::size_t n) { return std::string(n - 2, ' ') + "12"; }},
+      {"rejected letters", [](std::size_t n) { return Text("", n, 'x', ""); }},
+      {"leading spaces, accepted", [](std::size_t n) { return Text("", n - 2, ' ', "12"); }},
       {"digits beyond the extended range",
-       [](std::size_t n) { return "1" + std::string(n - 1, '0'); }},
-      {"fraction zeros, accepted", [](std::size_t n) { return "0." + std::string(n - 3, '0') + "5"; }},
+       [](std::size_t n) { return Text("1", n - 1, '0', ""); }},
+      {"fraction zeros, accepted", [](std::size_t n) { return Text("0.", n - 3, '0', "5"); }},
   };
   std::printf("%-34s %12s %12s %10s %8s\n", "text to number", "characters", "seconds", "ns/char",
               "x prev");
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
     std::string boxes[diedre::kCoordinateCount];
     diedre::CoordinateTexts texts;
     for (std::size_t i = 0; i < diedre::kCoordinateCount; ++i) {
-      boxes[i] = std::string(pad, ' ') + startup[i] + std::string(pad, ' ');
+      boxes[i] = Text(Text("", pad, ' ', startup[i]), pad, ' ', "");
       texts[i] = boxes[i];
     }
     std::string result;

@@ -17,6 +17,17 @@
 
 namespace {
 
+// head, then n copies of fill, then tail (built by appending, which also
+// keeps GCC's -Wrestrict quiet about concatenated temporaries).
+std::string Text(std::string_view head, std::size_t n, char fill, std::string_view tail) {
+  std::string s;
+  s.reserve(head.size() + n + tail.size());
+  s.append(head);
+  s.append(n, fill);
+  s.append(tail);
+  return s;
+}
+
 using hardening::Allocations;
 using hardening::CountAllocations;
 
@@ -41,23 +52,23 @@ struct LongTextRow {
 };
 
 const LongTextRow kLongTextRows[] = {
-    {"Letters", [](std::size_t n) { return std::string(n, 'x'); }, false, 0},
+    {"Letters", [](std::size_t n) { return Text("", n, 'x', ""); }, false, 0},
     {"TwoByteLetters", [](std::size_t n) { return Repeat("é", n / 2); }, false, 0},
-    {"SpacesOnly", [](std::size_t n) { return std::string(n, ' '); }, false, 0},
-    {"DigitsThenALetter", [](std::size_t n) { return std::string(n - 1, '7') + "x"; }, false, 0},
+    {"SpacesOnly", [](std::size_t n) { return Text("", n, ' ', ""); }, false, 0},
+    {"DigitsThenALetter", [](std::size_t n) { return Text("", n - 1, '7', "x"); }, false, 0},
     // Accumulated as a whole number, the digits leave the extended range.
-    {"DigitsBeyondExtendedRange", [](std::size_t n) { return "1" + std::string(n - 1, '0'); },
+    {"DigitsBeyondExtendedRange", [](std::size_t n) { return Text("1", n - 1, '0', ""); },
      false, 0},
-    {"LeadingSpaces", [](std::size_t n) { return std::string(n - 2, ' ') + "12"; }, true, 12.0L},
-    {"TrailingSpaces", [](std::size_t n) { return "12" + std::string(n - 2, ' '); }, true, 12.0L},
-    {"LeadingZeros", [](std::size_t n) { return std::string(n - 2, '0') + "12"; }, true, 12.0L},
-    {"SignedLeadingZeros", [](std::size_t n) { return "-" + std::string(n - 3, '0') + "12"; }, true,
+    {"LeadingSpaces", [](std::size_t n) { return Text("", n - 2, ' ', "12"); }, true, 12.0L},
+    {"TrailingSpaces", [](std::size_t n) { return Text("12", n - 2, ' ', ""); }, true, 12.0L},
+    {"LeadingZeros", [](std::size_t n) { return Text("", n - 2, '0', "12"); }, true, 12.0L},
+    {"SignedLeadingZeros", [](std::size_t n) { return Text("-", n - 3, '0', "12"); }, true,
      -12.0L},
     // 5 divided by 10^(n - 2): far below the range, it becomes 0.
-    {"FractionZeros", [](std::size_t n) { return "0." + std::string(n - 3, '0') + "5"; }, true,
+    {"FractionZeros", [](std::size_t n) { return Text("0.", n - 3, '0', "5"); }, true,
      0.0L},
     // Zeros keep the exponent's value below 500, so every one of them is taken.
-    {"ExponentLeadingZeros", [](std::size_t n) { return "1e" + std::string(n - 3, '0') + "5"; },
+    {"ExponentLeadingZeros", [](std::size_t n) { return Text("1e", n - 3, '0', "5"); },
      true, 1e5L},
 };
 
@@ -157,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(CodePoints, QuotingLimit, testing::ValuesIn(kQuotingLim
 // Twelve boxes of two million characters each.
 hardening::Boxes PaddedStartupBoxes(std::size_t padding) {
   hardening::Boxes boxes = hardening::StartupBoxes();
-  for (auto& b : boxes) b = std::string(padding, ' ') + b + std::string(padding, ' ');
+  for (auto& b : boxes) b = Text(Text("", padding, ' ', b), padding, ' ', "");
   return boxes;
 }
 
@@ -173,7 +184,7 @@ TEST(LongCommand, TwelvePaddedBoxesGiveTheStartupAngle) {
 
 TEST(LongCommand, ARejectedLastBoxGivesTheLongMessage) {
   hardening::Boxes boxes = PaddedStartupBoxes(1'000'000);
-  boxes[diedre::kZs] = std::string(1'000'000, ' ') + "1O" + std::string(1'000'000, ' ');
+  boxes[diedre::kZs] = Text(Text("", 1'000'000, ' ', "1O"), 1'000'000, ' ', "");
   std::string message;
   const Allocations a = CountAllocations([&] {
     try {
