@@ -42,7 +42,8 @@ IoStatus Finish(Output& out, int& error_number) {
     error_number = out.error_number();
     return out.status();
   }
-  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+  // EBADF: there was no standard output, and nothing was written to it.
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
     error_number = errno;
     return errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
   }

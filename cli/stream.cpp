@@ -30,6 +30,16 @@ bool InputReady(int fd) {
   }
 }
 
+// Waits until `fd` is ready for `events`: an output or input left in
+// non-blocking mode by whoever shares it is waited for, not given up.
+void WaitFor(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool WouldBlock(int error_number) { return error_number == EAGAIN || error_number == EWOULDBLOCK; }
+
 }  // namespace
 
 Output::Output(int fd, std::size_t capacity)
@@ -40,6 +50,10 @@ void Output::WriteAll(const char* data, std::size_t size) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (WouldBlock(errno)) {
+        WaitFor(fd_, POLLOUT);
+        continue;
+      }
       error_number_ = errno;
       status_ = errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
       return;
@@ -154,9 +168,13 @@ BatchResult RunBatch(int in_fd, Output& out, char separator) {
       return result;
     }
     ssize_t n;
-    do {
+    for (;;) {
       n = ::read(in_fd, buffer.get() + end, capacity - end);
-    } while (n < 0 && errno == EINTR);
+      if (n >= 0) break;
+      if (errno == EINTR) continue;
+      if (!WouldBlock(errno)) break;
+      WaitFor(in_fd, POLLIN);
+    }
     if (n < 0) {
       result.status = IoStatus::kReadError;
       result.error_number = errno;
@@ -186,7 +204,6 @@ std::string ErrorText(int error_number) {
     case EBADF: return "descripteur de fichier fermé ou non valide";
     case EISDIR: return "c'est un répertoire";
     case EPIPE: return "tube rompu";
-    case EAGAIN: return "descripteur non bloquant sans données prêtes";
     case EINVAL: return "descripteur inutilisable";
     default: return "erreur système n° " + std::to_string(error_number);
   }

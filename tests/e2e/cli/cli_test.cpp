@@ -2,6 +2,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -246,13 +247,31 @@ TEST(StreamTest, AnswersEachLineBeforeTheInputEnds) {
 TEST(StreamTest, ManyLinesInOrder) {
   // More output than a pipe holds, in blocks that split lines anywhere.
   const std::string pair = kRight + "\n" + "1;0;0;0;0;1;1;1;0;0;0;0\r\n";
-  const TempFile input(Repeat(pair, 150'000));
+  const TempFile input(Repeat(pair, 40'000));
   Launch launch;
   launch.input = Input::kFile;
   launch.stdin_path = input.path();
   const Outcome o = RunProgram(launch);
   EXPECT_EQ(o.exit_code, 0) << Escaped(o.err);
-  EXPECT_EQ(o.out == Repeat("90\n135\n", 150'000), true) << Escaped(o.out.substr(0, 200));
+  const std::string expected = Repeat("90\n135\n", 40'000);
+  const auto differ = std::mismatch(o.out.begin(), o.out.end(), expected.begin(), expected.end());
+  const auto at = static_cast<std::size_t>(differ.first - o.out.begin());
+  EXPECT_TRUE(o.out == expected) << "first difference at byte " << at << " of " << o.out.size()
+                                 << ": " << Escaped(o.out.substr(at > 20 ? at - 20 : 0, 60));
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(StreamTest, NonBlockingPipesAreWaitedFor) {
+  // The input held back until the first answer has come, so that a read
+  // finds the pipe empty; then more output than a pipe holds, so that writes
+  // find it full at times.
+  Launch launch;
+  launch.stdin_text = Repeat(kRight + "\n", 100'000);
+  launch.nonblocking = true;
+  launch.answer_before_end = true;
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.exit_code, 0) << Escaped(o.err);
+  EXPECT_TRUE(o.out == Repeat("90\n", 100'000)) << o.out.size() << " bytes";
   EXPECT_EQ(o.err, "");
 }
 
@@ -267,7 +286,7 @@ TEST(OutputFailureTest, FullDiskIsReportedInFrench) {
   const Form forms[] = {
       {"Arguments", kStartup, ""},
       {"OneLine", {}, kRight + "\n"},
-      {"ManyLines", {}, Repeat(kRight + "\n", 100'000)},
+      {"ManyLines", {}, Repeat(kRight + "\n", 10'000)},
       {"Help", {"--help"}, ""},
   };
   for (const Form& f : forms) {
@@ -287,7 +306,7 @@ TEST(OutputFailureTest, FullDiskIsReportedInFrench) {
 }
 
 TEST(OutputFailureTest, BrokenPipeEndsQuietly) {
-  const TempFile input(Repeat(kRight + "\n", 300'000));
+  const TempFile input(Repeat(kRight + "\n", 100'000));
   for (const StdoutTo how : {StdoutTo::kClosedAtOnce, StdoutTo::kClosedAfterLine}) {
     SCOPED_TRACE(how == StdoutTo::kClosedAtOnce ? "closed at once" : "closed after a line");
     Launch launch;

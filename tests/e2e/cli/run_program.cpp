@@ -82,6 +82,11 @@ Outcome RunProgram(const Launch& launch) {
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   }
   posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  if (launch.nonblocking) {
+    for (const int fd : {in.read, out.write}) {
+      if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+  }
 
   std::vector<std::string> argv_text{DIEDRE_CLI_PATH};
   argv_text.insert(argv_text.end(), launch.args.begin(), launch.args.end());

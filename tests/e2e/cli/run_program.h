@@ -28,6 +28,9 @@ struct Launch {
   // Write the input only once the child has answered the first line, to see
   // that it answers before its input ends (with kPipe only).
   bool answer_before_end = false;
+  // The pipes the child gets are in non-blocking mode, as a parent sharing
+  // them might leave them.
+  bool nonblocking = false;
 };
 
 struct Outcome {
