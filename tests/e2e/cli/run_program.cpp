@@ -51,7 +51,27 @@ std::vector<std::string> ChildEnvironment(const std::string& locale) {
 
 }  // namespace
 
+namespace {
+
+// When the test itself runs without standard streams (CI may start it with
+// no input), /dev/null stands in for them, so that no pipe of ours takes
+// descriptor 0, 1 or 2 and is then replaced in the child by its own dup2.
+void FillStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 Outcome RunProgram(const Launch& launch) {
+  FillStandardDescriptors();
   // The test writes into a pipe whose reader may be gone: EPIPE, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   Outcome outcome;
