@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "diedre/command.h"
@@ -28,6 +29,9 @@ struct ErrorCase {
   char separator;
   std::string message;
 };
+
+// GoogleTest names the row instead of dumping its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 Boxes With(std::size_t box, std::string text) {
   Boxes b = StartupBoxes();
@@ -182,6 +186,8 @@ const UnitErrorCase kUnitErrorCases[] = {
     {"ExtendedOverflow", [] { return Opaque(LDBL_MAX) * Opaque(2.0L); }, kOverflow},
     {"InvalidZeroByZero", [] { return Opaque(0.0L) / Opaque(0.0L); }, kInvalid},
 };
+
+void PrintTo(const UnitErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class UnitErrorIsolation : public testing::TestWithParam<UnitErrorCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct LongTextCase {
   std::size_t size;
 };
 
+void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.row->name << ", " << c.size; }
+
 std::vector<LongTextCase> LongTextCases() {
   std::vector<LongTextCase> cases;
   for (const LongTextRow& row : kLongTextRows) {
@@ -142,6 +145,8 @@ const QuotingLimitCase kQuotingLimitCases[] = {
     {"ThreeBytes4054", "€", 4054, true},  {"ThreeBytes4055", "€", 4055, false},
     {"FourBytes4054", "𝄞", 4054, true},  {"FourBytes4055", "𝄞", 4055, false},
 };
+
+void PrintTo(const QuotingLimitCase& c, std::ostream* os) { *os << c.name; }
 
 class QuotingLimit : public testing::TestWithParam<QuotingLimitCase> {};
 
