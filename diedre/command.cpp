@@ -10,29 +10,31 @@ namespace {
 using numeric::FromExtended;
 using numeric::ToExtended;
 
-// Each difference is computed in extended precision and stored.
-Real6 Diff(Real6 a, Real6 b) { return FromExtended(ToExtended(a) - ToExtended(b)); }
-
-TVector Edge(const TVector& p, const TVector& s) {
-  return {Diff(p.x, s.x), Diff(p.y, s.y), Diff(p.z, s.z)};
-}
+// Each difference is computed in extended precision and stored. The operands
+// are taken by reference: a copy made for the call would be read back whole
+// right after it was written, and wait for that write.
+Real6 Diff(const Real6& a, const Real6& b) { return FromExtended(ToExtended(a) - ToExtended(b)); }
 
 }  // namespace
 
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
-  // 1. The twelve boxes in order, each read, converted and stored.
-  std::array<Real6, kCoordinateCount> v;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
-    v[i] = numeric::TextToReal6(texts[i], separator);
-  }
-  const TVector a{v[kXa], v[kYa], v[kZa]};
-  const TVector b{v[kXb], v[kYb], v[kZb]};
-  const TVector c{v[kXc], v[kYc], v[kZc]};
-  const TVector s{v[kXs], v[kYs], v[kZs]};
+  // 1. The twelve boxes in order, each read, converted and stored. Each
+  //    value is stored straight into its point (the elements of a braced
+  //    list are converted from left to right): a value copied on at once
+  //    after its store would wait for that store to land.
+  using numeric::TextToReal6;
+  const TVector a{TextToReal6(texts[kXa], separator), TextToReal6(texts[kYa], separator),
+                  TextToReal6(texts[kZa], separator)};
+  const TVector b{TextToReal6(texts[kXb], separator), TextToReal6(texts[kYb], separator),
+                  TextToReal6(texts[kZb], separator)};
+  const TVector c{TextToReal6(texts[kXc], separator), TextToReal6(texts[kYc], separator),
+                  TextToReal6(texts[kZc], separator)};
+  const TVector s{TextToReal6(texts[kXs], separator), TextToReal6(texts[kYs], separator),
+                  TextToReal6(texts[kZs], separator)};
   // 2. The edge vectors from S.
-  const TVector sa = Edge(a, s);
-  const TVector sb = Edge(b, s);
-  const TVector sc = Edge(c, s);
+  const TVector sa{Diff(a.x, s.x), Diff(a.y, s.y), Diff(a.z, s.z)};
+  const TVector sb{Diff(b.x, s.x), Diff(b.y, s.y), Diff(b.z, s.z)};
+  const TVector sc{Diff(c.x, s.x), Diff(c.y, s.y), Diff(c.z, s.z)};
   // 3. The normal of the plane S, a, b.
   TVector n1;
   VecCross(sb, sa, n1);
