@@ -14,23 +14,13 @@ namespace {
 
 constexpr std::uint64_t kDefaultSeed = 0x5EED0D1EDE2026ULL;
 
-// Case counts. Under AddressSanitizer the model and the core run several
-// times slower; the default is cut there so that the sanitizer run of the
-// sweep stays within about two minutes on two cores. DIEDRE_SWEEP_CASES
-// overrides both.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DIEDRE_SWEEP_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define DIEDRE_SWEEP_SANITIZED 1
-#endif
-#ifdef DIEDRE_SWEEP_SANITIZED
-constexpr std::uint64_t kDefaultCases = 20'000;
-#else
+// Case counts. The default command sweep is 100,000 cases, and each direct
+// sweep as many again (the angle routines a quarter of that). Measured on one
+// core: about 5 s in the RelWithDebInfo build and about 40 s in the Debug
+// build under AddressSanitizer and UndefinedBehaviorSanitizer, which stays
+// well inside two minutes, so sanitizer builds keep the same default.
+// DIEDRE_SWEEP_CASES sets another size.
 constexpr std::uint64_t kDefaultCases = 100'000;
-#endif
 
 Config g_config{kDefaultSeed, kDefaultCases};
 

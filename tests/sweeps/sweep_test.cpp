@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,43 @@ struct Region {
   std::uint64_t weight;
   Case (*make)(Rng&);
 };
+void PrintTo(const Region& r, std::ostream* os) { *os << r.name; }
+
+// What the cases of a region came to, so that a region shows it reaches what
+// it is meant to reach.
+struct Outcomes {
+  std::uint64_t zero = 0, fixed = 0, scientific = 0, convert = 0, long_message = 0,
+                overflow = 0, invalid = 0, zero_divide = 0;
+  void Add(const reference::Command& m) {
+    switch (m.fault) {
+      case Fault::kNone:
+        if (m.text == "0") {
+          ++zero;
+        } else if (m.text.find('E') != std::string::npos) {
+          ++scientific;
+        } else {
+          ++fixed;
+        }
+        break;
+      case Fault::kConvert:
+        ++(m.message.front() == '\'' ? convert : long_message);
+        break;
+      case Fault::kOverflow: ++overflow; break;
+      case Fault::kInvalidOp: ++invalid; break;
+      case Fault::kZeroDivide: ++zero_divide; break;
+    }
+  }
+  void Print(const char* label) const {
+    std::printf("[%s] angles: %llu \"0\", %llu fixed, %llu scientific; messages: %llu conversion, "
+                "%llu long-format, %llu overflow, %llu invalid operation, %llu division by zero\n",
+                label, static_cast<unsigned long long>(zero), static_cast<unsigned long long>(fixed),
+                static_cast<unsigned long long>(scientific),
+                static_cast<unsigned long long>(convert),
+                static_cast<unsigned long long>(long_message),
+                static_cast<unsigned long long>(overflow), static_cast<unsigned long long>(invalid),
+                static_cast<unsigned long long>(zero_divide));
+  }
+};
 
 const Region kRegions[] = {
     {"ordinary_integers", 12, OrdinaryIntegers},
@@ -630,6 +668,7 @@ TEST_P(CommandSweep, AgreesWithModel) {
   const std::uint64_t cases = Share(cfg.cases, region.weight, RegionWeights());
   Rng rng(sweep::SubSeed(cfg.seed, region.name));
   AtanTally tally;
+  Outcomes outcomes;
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t faults = 0;
   for (std::uint64_t i = 0; i < cases; ++i) {
@@ -639,6 +678,7 @@ TEST_P(CommandSweep, AgreesWithModel) {
     const reference::Command model = reference::RunCommand(texts, c.separator);
     const CoreCommand core = RunCore(texts, c.separator);
     tally.Add(model.atans);
+    outcomes.Add(model);
     bool agrees = Same(core, model) && core.problems.empty();
     std::string atan_note;
     if (!agrees && core.problems.empty() && AnyStoreMoved(model.atans) &&
@@ -690,6 +730,7 @@ TEST_P(CommandSweep, AgreesWithModel) {
     }
   }
   tally.Print(region.name, cases, Seconds(start));
+  outcomes.Print(region.name);
   EXPECT_EQ(faults, 0U);
 }
 
