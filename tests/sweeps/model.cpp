@@ -595,22 +595,27 @@ Converted TextToReal6(std::string_view text, char separator) {
   return c;
 }
 
+Digits EighteenDigits(const Bytes& value) {
+  Bytes magnitude = value;
+  magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & 0x7F);
+  Num v;
+  Load(v.get(), magnitude);
+  // 0.d1...d18 x 10^E, rounded once from the exact value.
+  char buf[32];
+  mpfr_exp_t e = 0;
+  mpfr_get_str(buf, &e, 10, 18, v.get(), MPFR_RNDN);
+  return {buf, static_cast<long>(e)};
+}
+
 std::string NumberToText(const Bytes& value, char separator) {
   // 1. Zero.
   if (value[0] == 0) return "0";
   std::string out;
   // 2. Sign, then the magnitude.
   if ((value[5] & 0x80) != 0) out.push_back('-');
-  Bytes magnitude = value;
-  magnitude[5] = static_cast<std::uint8_t>(magnitude[5] & 0x7F);
-  Num v;
-  Load(v.get(), magnitude);
-  // 3. 18 digits, nearest with ties to even, from the exact value:
-  //    0.d1...d18 x 10^E.
-  char buf[32];
-  mpfr_exp_t e = 0;
-  mpfr_get_str(buf, &e, 10, 18, v.get(), MPFR_RNDN);
-  std::string d(buf);
+  const Digits d18 = EighteenDigits(value);
+  const std::string& d = d18.digits;
+  mpfr_exp_t e = static_cast<mpfr_exp_t>(d18.exponent);
   // 4. 15 digits: the 16th alone decides; a carry may run through all of them.
   std::string k = d.substr(0, 15);
   if (d[15] >= '5') {

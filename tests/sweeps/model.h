@@ -58,6 +58,14 @@ struct Converted {
 };
 Converted TextToReal6(std::string_view text, char separator);
 
+// The magnitude's 18 significant digits, nearest with ties to even from the
+// exact value, and E: the magnitude is 0.d1...d18 x 10^E. Not for zero.
+struct Digits {
+  std::string digits;
+  long exponent;
+};
+Digits EighteenDigits(const Bytes& value);
+
 // Number to text, 15 significant digits, with the separator.
 std::string NumberToText(const Bytes& value, char separator);
 

@@ -451,6 +451,9 @@ Case OverflowBoundary(Rng& r) {
     }
     return SpellAll(r, d, false);
   }
+  // Now and then the top of the six-byte range itself, where the inputs and
+  // their differences from S overflow.
+  const bool top = r.Chance(1, 6);
   for (Decimal& x : d) {
     if (r.Chance(1, 8)) {
       x = FromInteger(r.Between(-5, 5));
@@ -458,7 +461,7 @@ Case OverflowBoundary(Rng& r) {
     }
     x.negative = r.Chance(1, 2);
     x.digits = RandomDigits(r, 1 + r.Below(8));
-    const int q = static_cast<int>(r.Between(15, 20));
+    const int q = static_cast<int>(top ? r.Between(36, 38) : r.Between(15, 20));
     x.exponent = q - static_cast<int>(x.digits.size()) + 1;
     x.fraction = 0;
   }
@@ -565,7 +568,9 @@ std::string Corrupt(Rng& r, const std::string& t, char sep) {
     case 8: {
       static constexpr const char* kRange[] = {"1e5000", "2e4932", "1e4999", "1e4932", "1e500",
                                                "1e0500", "-1e39",  "2e38",   "1e38",   "-1.7e38",
-                                               "1e-4950", "9e-39", "3e-39"};
+                                               "1e-4950", "9e-39", "3e-39",
+                                               "1e0000000000000000000000038",
+                                               "1e00000000000000000000000500", "5e-0000040"};
       return kRange[r.Below(std::size(kRange))];
     }
     case 9: {
@@ -893,11 +898,23 @@ TEST(NumberToTextSweep, RandomValuesAgreeWithModel) {
     char buffer[numeric::kMaxNumberText];
     const std::size_t len = numeric::NumberToText(v, sep, buffer);
     const std::string model = reference::NumberToText(b, sep);
-    if (core != model || std::string(buffer, len) != core) {
+    // The 18 digits before the 15-digit step, so that a fault there shows
+    // even where the 15-digit rounding hides it.
+    std::string digits_note;
+    if (!v.is_zero()) {
+      const numeric::Digits18 cd = numeric::ToDigits18(v);
+      const reference::Digits md = reference::EighteenDigits(b);
+      if (std::to_string(cd.digits) != md.digits || cd.exponent != md.exponent) {
+        digits_note = "\n  18 digits: core " + std::to_string(cd.digits) + " E" +
+                      std::to_string(cd.exponent) + ", model " + md.digits + " E" +
+                      std::to_string(md.exponent);
+      }
+    }
+    if (core != model || std::string(buffer, len) != core || !digits_note.empty()) {
       ADD_FAILURE() << "NumberToText, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
                     << cfg.seed << std::dec << ", separator '" << sep << "'\n  value [" << HexBytes(b)
                     << "]\n  core  " << Show(core) << " (buffer " << Show(std::string(buffer, len))
-                    << ")\n  model " << Show(model);
+                    << ")\n  model " << Show(model) << digits_note;
       break;
     }
   }
