@@ -8,8 +8,10 @@
 //   TextToNumber/strtold   strtold on the same text
 //   NumberToText/exact     numeric::NumberToText (caller's buffer) on one Real6
 //   NumberToText/snprintf  snprintf("%.15Lg") on ToExtended of the same Real6
-//   SettingsGuard          saving, clearing and restoring the x87 settings
-//                          around one conversion, alone
+//   SettingsGuard          fpu::SettingsGuard alone: the x87 settings saved,
+//                          flags cleared, settings loaded, flags cleared,
+//                          settings restored
+//   ClearFlags             clearing the flags (fnclex) alone
 //
 // Every benchmark walks through the same pool of inputs, one input per
 // iteration, so the times are per command or per conversion. bench/core/run.sh
@@ -219,6 +221,12 @@ void SettingsGuard(benchmark::State& state) {
   }
 }
 BENCHMARK(SettingsGuard)->Name("SettingsGuard");
+
+// The one costly instruction of that guard: clearing the flags (fnclex).
+void ClearFlags(benchmark::State& state) {
+  for (auto _ : state) numeric::fpu::ClearFlags();
+}
+BENCHMARK(ClearFlags)->Name("ClearFlags");
 
 }  // namespace
 
