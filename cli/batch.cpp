@@ -1,6 +1,6 @@
 #include "cli/batch.h"
 
-#include <cstring>
+#include <emmintrin.h>
 
 #include "numeric/errors.h"
 #include "numeric/number_to_text.h"
@@ -143,21 +143,31 @@ bool ProcessLine(std::string_view line, char separator, std::string& out) {
     out.assign("Ligne vide : 12 champs attendus.");
     return false;
   }
+  // Fields are a few bytes each: the separators are found sixteen bytes at
+  // a time (SSE2, part of every x86-64), which spares a branch per byte.
   CoordinateTexts texts;
   std::size_t count = 0;
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  for (;;) {
-    const auto* semicolon =
-        static_cast<const char*>(std::memchr(p, kFieldSeparator, static_cast<std::size_t>(end - p)));
-    const char* field_end = semicolon != nullptr ? semicolon : end;
-    if (count < kCoordinateCount) {
-      texts[count] = std::string_view(p, static_cast<std::size_t>(field_end - p));
-    }
+  std::size_t start = 0;
+  auto field_ends_at = [&](std::size_t at) {
+    if (count < kCoordinateCount) texts[count] = line.substr(start, at - start);
     ++count;
-    if (semicolon == nullptr) break;
-    p = semicolon + 1;
+    start = at + 1;
+  };
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  const __m128i semicolons = _mm_set1_epi8(kFieldSeparator);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
+    while (mask != 0) {
+      field_ends_at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
   }
+  for (; i < n; ++i) {
+    if (line[i] == kFieldSeparator) field_ends_at(i);
+  }
+  field_ends_at(n);
   if (count != kCoordinateCount) {
     FieldCountMessage(count, out);
     return false;
