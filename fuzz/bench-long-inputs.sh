@@ -32,7 +32,9 @@ values = ["20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", 
 sys.stdout.write(";".join(pad + v + pad for v in values) + "\n")
 PY
     size=$(stat -c %s "$line")
-    /usr/bin/time -f "  %e s, %M KiB" "$cli" --decimal=. < "$line" 2> "$line.time" | cut -c1-40
+    # A line that gives a message makes diedre-cli exit with a failure status.
+    { /usr/bin/time -f "  %e s, %M KiB" "$cli" --decimal=. < "$line" 2> "$line.time" || true; } |
+      cut -c1-60
     echo "  $size bytes: $(tail -1 "$line.time")"
     rm -f "$line" "$line.time"
   done
