@@ -31,8 +31,8 @@ const Config& Settings() { return g_config; }
 void LoadSettings() {
   if (const char* s = std::getenv("DIEDRE_SWEEP_SEED"); s != nullptr && *s != '\0') {
     if (std::strcmp(s, "random") == 0) {
-      g_config.seed = static_cast<std::uint64_t>(
-          std::chrono::system_clock::now().time_since_epoch().count());
+      g_config.seed =
+          static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     } else {
       g_config.seed = std::strtoull(s, nullptr, 0);
     }

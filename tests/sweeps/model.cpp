@@ -9,7 +9,8 @@
 namespace reference {
 namespace {
 
-static_assert(sizeof(unsigned long) == 8, "the model packs 64-bit significands in an unsigned long");
+static_assert(sizeof(unsigned long) == 8,
+              "the model packs 64-bit significands in an unsigned long");
 
 // The x87 extended format in MPFR's terms (significand in [1/2, 1)): the
 // largest finite value is (1 - 2^-64) * 2^16384, the smallest normal one
@@ -20,7 +21,9 @@ constexpr mpfr_exp_t kExtendedEmax = 16384;
 constexpr mpfr_prec_t kReal6Precision = 40;
 
 // The French messages of the four errors, written out here on their own.
-constexpr const char* kOverflowText = "D\xC3\xA9" "bordement flottant";
+constexpr const char* kOverflowText =
+    "D\xC3\xA9"
+    "bordement flottant";
 constexpr const char* kInvalidText = "Op\xC3\xA9ration flottante incorrecte";
 constexpr const char* kZeroDivideText = "Division flottante par z\xC3\xA9ro";
 constexpr const char* kLongFormatText =
@@ -216,7 +219,7 @@ Scan ScanText(std::string_view t, char separator) {
   const std::size_t n = t.size();
   // A byte of a UTF-8 sequence is never the separator.
   const bool separator_ascii = separator > 0;
-  while (i < n && t[i] == ' ') ++i;  // 1. spaces only, no tabs
+  while (i < n && t[i] == ' ') ++i;             // 1. spaces only, no tabs
   if (i < n && (t[i] == '+' || t[i] == '-')) {  // 2. sign
     s.negative = t[i] == '-';
     ++i;
@@ -534,22 +537,31 @@ Geometry::Result Guarded(F&& f) {
 
 const char* FaultName(Fault f) {
   switch (f) {
-    case Fault::kNone: return "none";
-    case Fault::kConvert: return "EConvertError";
-    case Fault::kOverflow: return "EOverflow";
-    case Fault::kInvalidOp: return "EInvalidOp";
-    case Fault::kZeroDivide: return "EZeroDivide";
+    case Fault::kNone:
+      return "none";
+    case Fault::kConvert:
+      return "EConvertError";
+    case Fault::kOverflow:
+      return "EOverflow";
+    case Fault::kInvalidOp:
+      return "EInvalidOp";
+    case Fault::kZeroDivide:
+      return "EZeroDivide";
   }
   return "?";
 }
 
 std::string FaultMessage(Fault f) {
   switch (f) {
-    case Fault::kOverflow: return kOverflowText;
-    case Fault::kInvalidOp: return kInvalidText;
-    case Fault::kZeroDivide: return kZeroDivideText;
+    case Fault::kOverflow:
+      return kOverflowText;
+    case Fault::kInvalidOp:
+      return kInvalidText;
+    case Fault::kZeroDivide:
+      return kZeroDivideText;
     case Fault::kNone:
-    case Fault::kConvert: break;
+    case Fault::kConvert:
+      break;
   }
   return "";
 }
@@ -743,8 +755,8 @@ Stored StorePowerOfTen(int k) {
   ExtendedRange range;
   Num p;
   const mpfr_flags_t saved = mpfr_flags_save();
-  Finish(p.get(), mpfr_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k),
-                                 MPFR_RNDN));
+  Finish(p.get(),
+         mpfr_ui_pow_ui(p.get(), 10, static_cast<unsigned long>(k < 0 ? -k : k), MPFR_RNDN));
   if (k < 0) Finish(p.get(), mpfr_ui_div(p.get(), 1, p.get(), MPFR_RNDN));
   mpfr_flags_restore(saved, MPFR_FLAGS_ALL);
   return Store(p.get());

@@ -84,8 +84,8 @@ struct AtanEvent {
   std::uint16_t mpfr_sign_exponent;
   std::uint64_t x87_significand;  // FPATAN's value
   std::uint16_t x87_sign_exponent;
-  int ulps;             // |difference| in extended units (0, 1, or 2 for "more")
-  bool stores_differ;   // the two 64-bit values store as different six-byte reals
+  int ulps;            // |difference| in extended units (0, 1, or 2 for "more")
+  bool stores_differ;  // the two 64-bit values store as different six-byte reals
 };
 
 struct Vector {
@@ -117,9 +117,9 @@ struct Geometry {
 // separator to the angle, its text, or exactly one message.
 struct Command {
   Fault fault = Fault::kNone;
-  std::string message;         // when fault != kNone
-  Bytes angle{};               // when fault == kNone
-  std::string text;            // when fault == kNone
+  std::string message;             // when fault != kNone
+  Bytes angle{};                   // when fault == kNone
+  std::string text;                // when fault == kNone
   std::vector<Bytes> coordinates;  // the coordinates stored before any fault
   std::vector<AtanEvent> atans;    // every arctangent the command evaluated
 };

@@ -63,7 +63,8 @@ std::string Show(std::string_view t) {
     out += "...";
     for (char c : t.substr(t.size() - 50)) put(c);
   }
-  out += "\" (" + std::to_string(t.size()) + " bytes)";
+  out += '"';
+  if (t.size() > 40) out += " (" + std::to_string(t.size()) + " bytes)";
   return out;
 }
 
@@ -82,18 +83,18 @@ std::string Hex80(long double x) {
 }
 
 std::string ShowAtan(const AtanEvent& e) {
-  return "atan(q = " + reference::HexExtended(e.q_significand, e.q_sign_exponent) +
-         "): MPFR " + reference::HexExtended(e.mpfr_significand, e.mpfr_sign_exponent) +
-         ", FPATAN " + reference::HexExtended(e.x87_significand, e.x87_sign_exponent) +
+  return "atan(q = " + reference::HexExtended(e.q_significand, e.q_sign_exponent) + "): MPFR " +
+         reference::HexExtended(e.mpfr_significand, e.mpfr_sign_exponent) + ", FPATAN " +
+         reference::HexExtended(e.x87_significand, e.x87_sign_exponent) +
          (e.ulps > 1 ? " (more than one ulp apart)" : " (one ulp apart)");
 }
 
 // The arctangent tally of one sweep.
 struct AtanTally {
-  std::uint64_t evaluated = 0;    // arctangents evaluated by the model
-  std::uint64_t last_bit = 0;     // FPATAN's 64-bit value differs from MPFR's
-  std::uint64_t store_moved = 0;  // ... and the six-byte store of it differs
-  std::uint64_t result_moved = 0; // ... and the core's result differs from the model's
+  std::uint64_t evaluated = 0;     // arctangents evaluated by the model
+  std::uint64_t last_bit = 0;      // FPATAN's 64-bit value differs from MPFR's
+  std::uint64_t store_moved = 0;   // ... and the six-byte store of it differs
+  std::uint64_t result_moved = 0;  // ... and the core's result differs from the model's
   void Add(const std::vector<AtanEvent>& events) {
     for (const AtanEvent& e : events) {
       ++evaluated;
@@ -125,6 +126,17 @@ bool AllWithinOneUlp(const std::vector<AtanEvent>& events) {
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The command line that runs the failing sweep again with the same cases.
+std::string Replay() {
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "DIEDRE_SWEEP_SEED=0x%llX DIEDRE_SWEEP_CASES=%llu",
+                static_cast<unsigned long long>(sweep::Settings().seed),
+                static_cast<unsigned long long>(sweep::Settings().cases));
+  return std::string(buf) + " sweep_tests --gtest_filter='" + t->test_suite_name() + "." +
+         t->name() + "'";
 }
 
 std::uint64_t Share(std::uint64_t total, std::uint64_t weight, std::uint64_t weights) {
@@ -182,8 +194,8 @@ CoreCommand RunCore(const diedre::CoordinateTexts& texts, char separator) {
   const Fault f2 = Catch([&] { text2 = diedre::ComputeAngleText(texts, separator); }, message2);
   if (f2 != c.fault || message2 != c.message || text2 != c.text) {
     c.problems += "ComputeAngleText gives " + Show(f2 == Fault::kNone ? text2 : message2) +
-                  " where ComputeAngle gives " + Show(c.fault == Fault::kNone ? c.text : c.message) +
-                  "; ";
+                  " where ComputeAngle gives " +
+                  Show(c.fault == Fault::kNone ? c.text : c.message) + "; ";
   }
   for (std::string_view t : texts) {
     try {
@@ -377,7 +389,8 @@ Case Coincident(Rng& r) {
   }
   Points d = FromIntegers(p);
   for (Decimal& x : d) {
-    if (r.Chance(1, 4)) x = Reform(x, static_cast<int>(r.Between(-2, 2)), static_cast<int>(r.Below(3)));
+    if (r.Chance(1, 4))
+      x = Reform(x, static_cast<int>(r.Between(-2, 2)), static_cast<int>(r.Below(3)));
   }
   return SpellAll(r, d, false);
 }
@@ -385,7 +398,9 @@ Case Coincident(Rng& r) {
 // a, b, S on one line, or c, b, S, or all four points in one plane.
 Case Collinear(Rng& r) {
   IntPoints p = RandomIntegers(r, -40, 40);
-  auto at = [&](int point, int k) -> long long& { return p[static_cast<std::size_t>(3 * point + k)]; };
+  auto at = [&](int point, int k) -> long long& {
+    return p[static_cast<std::size_t>(3 * point + k)];
+  };
   const long long t = r.Between(-3, 3);
   const long long alpha = r.Between(-3, 3);
   const long long beta = r.Between(-3, 3);
@@ -541,17 +556,21 @@ std::string Corrupt(Rng& r, const std::string& t, char sep) {
     return s;
   };
   switch (r.Below(16)) {
-    case 0: return "";
-    case 1: return insert_at_random("\t");
-    case 2: return insert_at_random(r.Chance(1, 2) ? "x" : "a");
+    case 0:
+      return "";
+    case 1:
+      return insert_at_random("\t");
+    case 2:
+      return insert_at_random(r.Chance(1, 2) ? "x" : "a");
     case 3: {
-      static constexpr const char* kBad[] = {"-", "+", "e5", "--5", "1 2", "0x10", "abc",
-                                             "+-1", "1e", "e", " ", "1e+-3", "1ee3", "."};
+      static constexpr const char* kBad[] = {"-",   "+",  "e5", "--5", "1 2",   "0x10", "abc",
+                                             "+-1", "1e", "e",  " ",   "1e+-3", "1ee3", "."};
       std::string s = kBad[r.Below(std::size(kBad))];
       // "." and "1e" are accepted with the point; they stay, as a control.
       return s;
     }
-    case 4: return std::string("1e2") + sep + "5";
+    case 4:
+      return std::string("1e2") + sep + "5";
     case 5: {
       std::string s = t;
       const std::size_t at = s.find(sep);
@@ -563,14 +582,27 @@ std::string Corrupt(Rng& r, const std::string& t, char sep) {
       }
       return s;
     }
-    case 6: return insert_at_random("\xC3\xA9");  // é
-    case 7: return "\xC2\xA0" + t;                  // no-break space
+    case 6:
+      return insert_at_random("\xC3\xA9");  // é
+    case 7:
+      return "\xC2\xA0" + t;  // no-break space
     case 8: {
-      static constexpr const char* kRange[] = {"1e5000", "2e4932", "1e4999", "1e4932", "1e500",
-                                               "1e0500", "-1e39",  "2e38",   "1e38",   "-1.7e38",
-                                               "1e-4950", "9e-39", "3e-39",
+      static constexpr const char* kRange[] = {"1e5000",
+                                               "2e4932",
+                                               "1e4999",
+                                               "1e4932",
+                                               "1e500",
+                                               "1e0500",
+                                               "-1e39",
+                                               "2e38",
+                                               "1e38",
+                                               "-1.7e38",
+                                               "1e-4950",
+                                               "9e-39",
+                                               "3e-39",
                                                "1e0000000000000000000000038",
-                                               "1e00000000000000000000000500", "5e-0000040"};
+                                               "1e00000000000000000000000500",
+                                               "5e-0000040"};
       return kRange[r.Below(std::size(kRange))];
     }
     case 9: {
@@ -581,12 +613,18 @@ std::string Corrupt(Rng& r, const std::string& t, char sep) {
       for (std::size_t i = 0; i < n; ++i) s += r.Chance(1, 4) ? "\xC3\xA9" : "7";
       return s;
     }
-    case 10: return t + " " + t;
-    case 11: return t + sep + "5" + sep;
-    case 12: return std::string(1 + r.Below(3), ' ') + "-" + std::string(1, ' ') + "5";
-    case 13: return t + "e5x";
-    case 14: return t + "\n";
-    default: return insert_at_random(r.Chance(1, 2) ? "+" : "-");
+    case 10:
+      return t + " " + t;
+    case 11:
+      return t + sep + "5" + sep;
+    case 12:
+      return std::string(1 + r.Below(3), ' ') + "-" + std::string(1, ' ') + "5";
+    case 13:
+      return t + "e5x";
+    case 14:
+      return t + "\n";
+    default:
+      return insert_at_random(r.Chance(1, 2) ? "+" : "-");
   }
 }
 
@@ -610,8 +648,8 @@ void PrintTo(const Region& r, std::ostream* os) { *os << r.name; }
 // What the cases of a region came to, so that a region shows it reaches what
 // it is meant to reach.
 struct Outcomes {
-  std::uint64_t zero = 0, fixed = 0, scientific = 0, convert = 0, long_message = 0,
-                overflow = 0, invalid = 0, zero_divide = 0;
+  std::uint64_t zero = 0, fixed = 0, scientific = 0, convert = 0, long_message = 0, overflow = 0,
+                invalid = 0, zero_divide = 0;
   void Add(const reference::Command& m) {
     switch (m.fault) {
       case Fault::kNone:
@@ -626,20 +664,25 @@ struct Outcomes {
       case Fault::kConvert:
         ++(m.message.front() == '\'' ? convert : long_message);
         break;
-      case Fault::kOverflow: ++overflow; break;
-      case Fault::kInvalidOp: ++invalid; break;
-      case Fault::kZeroDivide: ++zero_divide; break;
+      case Fault::kOverflow:
+        ++overflow;
+        break;
+      case Fault::kInvalidOp:
+        ++invalid;
+        break;
+      case Fault::kZeroDivide:
+        ++zero_divide;
+        break;
     }
   }
   void Print(const char* label) const {
-    std::printf("[%s] angles: %llu \"0\", %llu fixed, %llu scientific; messages: %llu conversion, "
-                "%llu long-format, %llu overflow, %llu invalid operation, %llu division by zero\n",
-                label, static_cast<unsigned long long>(zero), static_cast<unsigned long long>(fixed),
-                static_cast<unsigned long long>(scientific),
-                static_cast<unsigned long long>(convert),
-                static_cast<unsigned long long>(long_message),
-                static_cast<unsigned long long>(overflow), static_cast<unsigned long long>(invalid),
-                static_cast<unsigned long long>(zero_divide));
+    std::printf(
+        "[%s] angles: %llu \"0\", %llu fixed, %llu scientific; messages: %llu conversion, "
+        "%llu long-format, %llu overflow, %llu invalid operation, %llu division by zero\n",
+        label, static_cast<unsigned long long>(zero), static_cast<unsigned long long>(fixed),
+        static_cast<unsigned long long>(scientific), static_cast<unsigned long long>(convert),
+        static_cast<unsigned long long>(long_message), static_cast<unsigned long long>(overflow),
+        static_cast<unsigned long long>(invalid), static_cast<unsigned long long>(zero_divide));
   }
 };
 
@@ -675,7 +718,6 @@ TEST_P(CommandSweep, AgreesWithModel) {
   AtanTally tally;
   Outcomes outcomes;
   const auto start = std::chrono::steady_clock::now();
-  std::uint64_t faults = 0;
   for (std::uint64_t i = 0; i < cases; ++i) {
     const Case c = region.make(rng);
     diedre::CoordinateTexts texts;
@@ -700,16 +742,17 @@ TEST_P(CommandSweep, AgreesWithModel) {
           for (const AtanEvent& e : model.atans) {
             if (e.stores_differ) list += "\n    " + ShowAtan(e);
           }
-          std::printf("[%s] case %llu: tolerated arctangent last-bit difference%s\n"
-                      "    core (= model on FPATAN) %s\n    model on MPFR atan %s\n",
-                      region.name, static_cast<unsigned long long>(i), list.c_str(),
-                      ShowResult(core.fault, core.message, core.angle, core.text,
-                                 core.coordinates).c_str(),
-                      ShowResult(model.fault, model.message, model.angle, model.text,
-                                 model.coordinates).c_str());
+          std::printf(
+              "[%s] case %llu: tolerated arctangent last-bit difference%s\n"
+              "    core (= model on FPATAN) %s\n    model on MPFR atan %s\n",
+              region.name, static_cast<unsigned long long>(i), list.c_str(),
+              ShowResult(core.fault, core.message, core.angle, core.text, core.coordinates).c_str(),
+              ShowResult(model.fault, model.message, model.angle, model.text, model.coordinates)
+                  .c_str());
         }
       } else {
-        atan_note = "\n  (an arctangent store moved, but the model on FPATAN's value disagrees too)";
+        atan_note =
+            "\n  (an arctangent store moved, but the model on FPATAN's value disagrees too)";
       }
     }
     if (!agrees) {
@@ -721,22 +764,19 @@ TEST_P(CommandSweep, AgreesWithModel) {
       }
       ADD_FAILURE() << "region " << region.name << ", case " << i << " of " << cases
                     << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex << cfg.seed << std::dec
-                    << " DIEDRE_SWEEP_CASES=" << cfg.cases << ", separator '" << c.separator
-                    << "'" << list << "\n  core:  "
-                    << ShowResult(core.fault, core.message, core.angle, core.text,
-                                  core.coordinates)
+                    << " DIEDRE_SWEEP_CASES=" << cfg.cases << ", separator '" << c.separator << "'"
+                    << list << "\n  core:  "
+                    << ShowResult(core.fault, core.message, core.angle, core.text, core.coordinates)
                     << (core.problems.empty() ? "" : "\n  core problems: " + core.problems)
                     << "\n  model: "
                     << ShowResult(model.fault, model.message, model.angle, model.text,
                                   model.coordinates)
-                    << atan_note;
-      ++faults;
+                    << atan_note << "\n  replay: " << Replay();
       break;  // the first real fault ends the sweep
     }
   }
   tally.Print(region.name, cases, Seconds(start));
   outcomes.Print(region.name);
-  EXPECT_EQ(faults, 0U);
 }
 
 struct RegionName {
@@ -779,19 +819,35 @@ void BoundaryPattern(Rng& r, std::uint64_t& significand, std::uint16_t& sign_exp
   // ones with a random tail.
   std::uint64_t top;
   switch (r.Below(4)) {
-    case 0: top = r.Next() & ((std::uint64_t{1} << 40) - 1); break;
-    case 1: top = (std::uint64_t{1} << 40) - 1; break;
-    case 2: top = std::uint64_t{1} << 39; break;
-    default: top = ((std::uint64_t{1} << 40) - 1) ^ (r.Next() & 0xFF); break;
+    case 0:
+      top = r.Next() & ((std::uint64_t{1} << 40) - 1);
+      break;
+    case 1:
+      top = (std::uint64_t{1} << 40) - 1;
+      break;
+    case 2:
+      top = std::uint64_t{1} << 39;
+      break;
+    default:
+      top = ((std::uint64_t{1} << 40) - 1) ^ (r.Next() & 0xFF);
+      break;
   }
   top |= std::uint64_t{1} << 39;
   const std::uint64_t bit41 = r.Below(2);
   std::uint64_t low;  // the 23 bits below the 41st
   switch (r.Below(4)) {
-    case 0: low = 0; break;
-    case 1: low = (std::uint64_t{1} << 23) - 1; break;
-    case 2: low = 1; break;
-    default: low = r.Next() & ((std::uint64_t{1} << 23) - 1); break;
+    case 0:
+      low = 0;
+      break;
+    case 1:
+      low = (std::uint64_t{1} << 23) - 1;
+      break;
+    case 2:
+      low = 1;
+      break;
+    default:
+      low = r.Next() & ((std::uint64_t{1} << 23) - 1);
+      break;
   }
   significand = (top << 24) | (bit41 << 23) | low;
   if (biased == 0) {
@@ -823,11 +879,12 @@ TEST(FromExtendedSweep, BoundaryPatternsAgreeWithModel) {
     const bool settings = numeric::fpu::AtStartupSettings();
     if (fault != model.fault || (fault == Fault::kNone && core != model.bytes) || !settings) {
       ADD_FAILURE() << "FromExtended, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
-                    << cfg.seed << std::dec << "\n  in    " << reference::HexExtended(m, se)
-                    << " (" << Hex80(x) << ")\n  core  " << reference::FaultName(fault) << " ["
-                    << HexBytes(core) << "]\n  model " << reference::FaultName(model.fault)
-                    << " [" << HexBytes(model.bytes) << "]"
-                    << (settings ? "" : "\n  the unit is not at its start-up settings after it");
+                    << cfg.seed << std::dec << "\n  in    " << reference::HexExtended(m, se) << " ("
+                    << Hex80(x) << ")\n  core  " << reference::FaultName(fault) << " ["
+                    << HexBytes(core) << "]\n  model " << reference::FaultName(model.fault) << " ["
+                    << HexBytes(model.bytes) << "]"
+                    << (settings ? "" : "\n  the unit is not at its start-up settings after it")
+                    << "\n  replay: " << Replay();
       numeric::fpu::LoadStartupSettings();
       break;
     }
@@ -850,8 +907,8 @@ Bytes RandomReal6(Rng& r) {
 Bytes Step(const Bytes& b, long long steps) {
   const numeric::Real6 r = numeric::Real6::FromBytes(b);
   if (r.is_zero()) return b;
-  long long mag = (static_cast<long long>(r.biased_exponent()) << 39) |
-                  static_cast<long long>(r.fraction());
+  long long mag =
+      (static_cast<long long>(r.biased_exponent()) << 39) | static_cast<long long>(r.fraction());
   mag += steps;
   const long long lo = 1LL << 39, hi = (256LL << 39) - 1;
   mag = std::clamp(mag, lo, hi);
@@ -863,7 +920,8 @@ Bytes Step(const Bytes& b, long long steps) {
 Bytes NumberPattern(Rng& r) {
   switch (r.Below(4)) {
     case 0:
-    case 1: return RandomReal6(r);
+    case 1:
+      return RandomReal6(r);
     case 2: {
       // Next to a power of ten: the 15-digit carry through nines, E at the
       // edges of fixed notation.
@@ -912,14 +970,15 @@ TEST(NumberToTextSweep, RandomValuesAgreeWithModel) {
     }
     if (core != model || std::string(buffer, len) != core || !digits_note.empty()) {
       ADD_FAILURE() << "NumberToText, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
-                    << cfg.seed << std::dec << ", separator '" << sep << "'\n  value [" << HexBytes(b)
-                    << "]\n  core  " << Show(core) << " (buffer " << Show(std::string(buffer, len))
-                    << ")\n  model " << Show(model) << digits_note;
+                    << cfg.seed << std::dec << ", separator '" << sep << "'\n  value ["
+                    << HexBytes(b) << "]\n  core  " << Show(core) << " (buffer "
+                    << Show(std::string(buffer, len)) << ")\n  model " << Show(model) << digits_note
+                    << "\n  replay: " << Replay();
       break;
     }
   }
-  std::printf("[number_to_text] %llu cases in %.2f s\n",
-              static_cast<unsigned long long>(cfg.cases), Seconds(start));
+  std::printf("[number_to_text] %llu cases in %.2f s\n", static_cast<unsigned long long>(cfg.cases),
+              Seconds(start));
 }
 
 // ---------------------------------------------------------------------------
@@ -927,22 +986,32 @@ TEST(NumberToTextSweep, RandomValuesAgreeWithModel) {
 
 reference::Reason ReasonOf(numeric::Rejection r) {
   switch (r) {
-    case numeric::Rejection::kNone: return reference::Reason::kNone;
-    case numeric::Rejection::kNoDigits: return reference::Reason::kNoDigits;
-    case numeric::Rejection::kTrailingCharacters: return reference::Reason::kTrailing;
-    case numeric::Rejection::kOutOfExtendedRange: return reference::Reason::kOutOfRange;
-    case numeric::Rejection::kInvalidOperation: return reference::Reason::kInvalid;
+    case numeric::Rejection::kNone:
+      return reference::Reason::kNone;
+    case numeric::Rejection::kNoDigits:
+      return reference::Reason::kNoDigits;
+    case numeric::Rejection::kTrailingCharacters:
+      return reference::Reason::kTrailing;
+    case numeric::Rejection::kOutOfExtendedRange:
+      return reference::Reason::kOutOfRange;
+    case numeric::Rejection::kInvalidOperation:
+      return reference::Reason::kInvalid;
   }
   return reference::Reason::kNone;
 }
 
 const char* ReasonName(reference::Reason r) {
   switch (r) {
-    case reference::Reason::kNone: return "accepted";
-    case reference::Reason::kNoDigits: return "no digits";
-    case reference::Reason::kTrailing: return "characters left over";
-    case reference::Reason::kOutOfRange: return "beyond the extended range";
-    case reference::Reason::kInvalid: return "invalid operation";
+    case reference::Reason::kNone:
+      return "accepted";
+    case reference::Reason::kNoDigits:
+      return "no digits";
+    case reference::Reason::kTrailing:
+      return "characters left over";
+    case reference::Reason::kOutOfRange:
+      return "beyond the extended range";
+    case reference::Reason::kInvalid:
+      return "invalid operation";
   }
   return "?";
 }
@@ -950,8 +1019,8 @@ const char* ReasonName(reference::Reason r) {
 std::string RandomText(Rng& r, char sep) {
   if (r.Chance(1, 6)) {
     // Bytes from the alphabet of numbers and their neighbours.
-    static constexpr const char* kPieces[] = {" ", "+", "-", "0", "1", "5", "9", ".", ",",
-                                              "e", "E", "\t", "x", "\xC3\xA9", "00", "7"};
+    static constexpr const char* kPieces[] = {" ", "+", "-", "0",  "1", "5",        "9",  ".",
+                                              ",", "e", "E", "\t", "x", "\xC3\xA9", "00", "7"};
     std::string s;
     const std::uint64_t n = r.Below(12);
     for (std::uint64_t i = 0; i < n; ++i) s += kPieces[r.Below(std::size(kPieces))];
@@ -960,7 +1029,7 @@ std::string RandomText(Rng& r, char sep) {
   Decimal d;
   d.negative = r.Chance(1, 2);
   const std::uint64_t size_pick = r.Below(50);
-  const std::size_t n = size_pick == 0 ? 1000 + r.Below(5000)
+  const std::size_t n = size_pick == 0  ? 1000 + r.Below(5000)
                         : size_pick < 5 ? 20 + r.Below(200)
                                         : 1 + r.Below(25);
   d.digits = RandomDigits(r, n);
@@ -1025,14 +1094,14 @@ TEST(TextToNumberSweep, RandomTextsAgreeWithModel) {
     if (!trouble.empty()) {
       ADD_FAILURE() << "TextToNumber, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
                     << cfg.seed << std::dec << ", separator '" << sep << "'\n  text " << Show(text)
-                    << "\n  " << trouble;
+                    << "\n  " << trouble << "\n  replay: " << Replay();
       numeric::fpu::LoadStartupSettings();
       break;
     }
   }
   std::printf("[text_to_number] %llu cases (%llu stored) in %.2f s\n",
-              static_cast<unsigned long long>(cfg.cases),
-              static_cast<unsigned long long>(accepted), Seconds(start));
+              static_cast<unsigned long long>(cfg.cases), static_cast<unsigned long long>(accepted),
+              Seconds(start));
 }
 
 // ---------------------------------------------------------------------------
@@ -1045,8 +1114,7 @@ Bytes CosinePattern(Rng& r) {
   const std::uint64_t f = r.Next() & numeric::Real6::kFractionMask;
   switch (r.Below(10)) {
     case 0:  // +-1 and just below
-      return numeric::Real6::FromFields(negative, 128,
-                                        numeric::Real6::kFractionMask - r.Below(4))
+      return numeric::Real6::FromFields(negative, 128, numeric::Real6::kFractionMask - r.Below(4))
           .bytes();
     case 1:
       return numeric::Real6::FromFields(negative, 129, r.Chance(1, 2) ? 0 : r.Below(4)).bytes();
@@ -1054,8 +1122,7 @@ Bytes CosinePattern(Rng& r) {
       return numeric::Real6::FromFields(negative, static_cast<std::uint8_t>(r.Between(1, 100)), f)
           .bytes();
     default:
-      return numeric::Real6::FromFields(negative, static_cast<std::uint8_t>(r.Between(101, 128)),
-                                        f)
+      return numeric::Real6::FromFields(negative, static_cast<std::uint8_t>(r.Between(101, 128)), f)
           .bytes();
   }
 }
@@ -1086,10 +1153,11 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
       if (tally.result_moved <= kAtanPrintLimit) {
         for (const AtanEvent& e : events) {
           if (e.stores_differ) {
-            std::printf("[%s] case %llu %s: tolerated arctangent difference, %s; core [%s], "
-                        "model on MPFR atan [%s]\n",
-                        label, static_cast<unsigned long long>(i), input.c_str(),
-                        ShowAtan(e).c_str(), HexBytes(core).c_str(), HexBytes(model.bytes).c_str());
+            std::printf(
+                "[%s] case %llu %s: tolerated arctangent difference, %s; core [%s], "
+                "model on MPFR atan [%s]\n",
+                label, static_cast<unsigned long long>(i), input.c_str(), ShowAtan(e).c_str(),
+                HexBytes(core).c_str(), HexBytes(model.bytes).c_str());
           }
         }
       }
@@ -1099,8 +1167,10 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
   ADD_FAILURE() << label << ", case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
                 << sweep::Settings().seed << std::dec << "\n  in    " << input << "\n  core  "
                 << reference::FaultName(fault) << " " << Show(message) << " [" << HexBytes(core)
-                << "]\n  model " << reference::FaultName(model.fault) << " [" << HexBytes(model.bytes)
-                << "]" << (settings ? "" : "\n  the unit is not at its start-up settings after it");
+                << "]\n  model " << reference::FaultName(model.fault) << " ["
+                << HexBytes(model.bytes) << "]"
+                << (settings ? "" : "\n  the unit is not at its start-up settings after it")
+                << "\n  replay: " << Replay();
   numeric::fpu::LoadStartupSettings();
   return false;
 }
@@ -1189,16 +1259,15 @@ TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {
     const std::string input = "u = ([" + HexBytes(mu.x) + "], [" + HexBytes(mu.y) + "], [" +
                               HexBytes(mu.z) + "]), v = ([" + HexBytes(mv.x) + "], [" +
                               HexBytes(mv.y) + "], [" + HexBytes(mv.z) + "])";
-    const bool ok =
-        CompareRoutine(
-            "vec_norm", i, input, [&] { return diedre::VecNorm(u).bytes(); },
-            [&](reference::Geometry& g) { return g.VecNorm(mu); }, tally) &&
-        CompareRoutine(
-            "vec_dot", i, input, [&] { return diedre::VecDot(u, vv).bytes(); },
-            [&](reference::Geometry& g) { return g.VecDot(mu, mv); }, tally) &&
-        CompareRoutine(
-            "vec_angle", i, input, [&] { return diedre::VecAngle(u, vv).bytes(); },
-            [&](reference::Geometry& g) { return g.VecAngle(mu, mv); }, tally);
+    const bool ok = CompareRoutine(
+                        "vec_norm", i, input, [&] { return diedre::VecNorm(u).bytes(); },
+                        [&](reference::Geometry& g) { return g.VecNorm(mu); }, tally) &&
+                    CompareRoutine(
+                        "vec_dot", i, input, [&] { return diedre::VecDot(u, vv).bytes(); },
+                        [&](reference::Geometry& g) { return g.VecDot(mu, mv); }, tally) &&
+                    CompareRoutine(
+                        "vec_angle", i, input, [&] { return diedre::VecAngle(u, vv).bytes(); },
+                        [&](reference::Geometry& g) { return g.VecAngle(mu, mv); }, tally);
     if (!ok) break;
     // The cross product, all three components; w is the same record as u.
     reference::Vector mw{};
@@ -1218,7 +1287,8 @@ TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {
                     << reference::FaultName(core_fault) << " ([" << HexBytes(w.x.bytes()) << "], ["
                     << HexBytes(w.y.bytes()) << "], [" << HexBytes(w.z.bytes()) << "])\n  model "
                     << reference::FaultName(model_fault) << " ([" << HexBytes(mw.x) << "], ["
-                    << HexBytes(mw.y) << "], [" << HexBytes(mw.z) << "])";
+                    << HexBytes(mw.y) << "], [" << HexBytes(mw.z) << "])"
+                    << "\n  replay: " << Replay();
       break;
     }
   }
