@@ -25,7 +25,6 @@ constexpr const char* kSansSerifFallbacks[] = {"Microsoft Sans Serif", "Arial", 
 }  // namespace
 
 TForm::TForm(QWidget* parent) : QScrollArea(parent) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   viewport()->setFocusPolicy(Qt::NoFocus);

@@ -6,5 +6,4 @@ add_test(NAME e2e_window
 set_tests_properties(e2e_window PROPERTIES
   LABELS "e2e;gui"
   TIMEOUT 120
-  SKIP_RETURN_CODE 77
-  RESOURCE_LOCK x-server-startup)
+  SKIP_RETURN_CODE 77)

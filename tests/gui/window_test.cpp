@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionButton>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QtMath>
 
@@ -329,24 +329,47 @@ void WindowTest::errorBox() {
   f.control<QLineEdit>("ed_xa")->clear();
   auto* calcul = f.control<QWidget>("Calcul");
   calcul->setFocus(Qt::TabFocusReason);
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
+  // What the open box shows, read while it is open; it is then closed with
+  // Enter whatever it showed, so that a fault never leaves it blocking.
+  struct Seen {
+    bool open = false;
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::StandardButtons buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool owned_by_form = true;
+    bool modal_window = false;
+  } seen;
+  QTimer::singleShot(0, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    QVERIFY(box != nullptr);
-    seen = true;
-    QCOMPARE(box->text(), QStringLiteral("'' n'est pas une valeur flottante correcte."));
-    QCOMPARE(box->windowTitle(), platform::Application()->Title());
-    QCOMPARE(box->icon(), QMessageBox::Critical);
-    QCOMPARE(box->textFormat(), Qt::PlainText);
-    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(box->parentWidget(), nullptr);
-    // While it is open, the form takes no input: a click on Calcul is blocked.
-    QVERIFY(QApplication::activeModalWidget() == box);
+    if (box == nullptr) return;
+    seen.open = true;
+    seen.text = box->text();
+    seen.title = box->windowTitle();
+    seen.icon = box->icon();
+    seen.format = box->textFormat();
+    seen.buttons = box->standardButtons();
+    seen.modality = box->windowModality();
+    seen.owned_by_form = box->parentWidget() != nullptr;
+    // The application's modal window: the form's window takes no input.
+    seen.modal_window = QGuiApplication::modalWindow() == box->windowHandle();
     QTest::keyClick(box, Qt::Key_Return);
   });
+  // A watchdog: should the box not close, it is closed here and the test fails.
+  QTimer::singleShot(10000, &f.form(), [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
   f.key(Qt::Key_Space);
-  QVERIFY(seen);
+  QVERIFY(seen.open);
+  QCOMPARE(seen.text, QStringLiteral("'' n'est pas une valeur flottante correcte."));
+  QCOMPARE(seen.title, platform::Application()->Title());
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.format, Qt::PlainText);
+  QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(seen.modality, Qt::ApplicationModal);
+  QVERIFY(!seen.owned_by_form);
+  QVERIFY(seen.modal_window);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   // The window as it was before the press.
   QVERIFY(QTest::qWaitForWindowActive(&f.form()));
