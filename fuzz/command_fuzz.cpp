@@ -10,8 +10,10 @@
 // messages; the first box whose text is rejected or whose value cannot be
 // stored decides the error, and a rejected text is quoted whole; an angle
 // text reads back to a value in [0, 180] and to the very bytes the command
-// computed; after every input the extended unit is in its start-up state.
+// computed, and where the planes are well defined it is their angle to 1e-3
+// degree; after every input the extended unit is in its start-up state.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -22,6 +24,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
+#include "numeric/text_to_number.h"
 
 namespace {
 
@@ -29,6 +32,46 @@ using numeric::Real6;
 
 constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
     "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
+
+// The angle between the normals SB x SA and SC x SB, computed apart in
+// extended precision from the stored coordinates, when it is well defined:
+// neither pair of edges nearly parallel, the normals well inside the stored
+// range, and the cosine away from +-1. There the six-byte roundings move the
+// angle by well under 1e-4 degree. Nothing otherwise.
+struct Reference {
+  bool defined = false;
+  long double degrees = 0;
+};
+
+Reference ReferenceAngle(const diedre::CoordinateTexts& texts, char separator) {
+  long double v[diedre::kCoordinateCount];
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    v[i] = numeric::ToExtended(numeric::TextToReal6(texts[i], separator));
+  }
+  const long double sa[3] = {v[0] - v[9], v[1] - v[10], v[2] - v[11]};
+  const long double sb[3] = {v[3] - v[9], v[4] - v[10], v[5] - v[11]};
+  const long double sc[3] = {v[6] - v[9], v[7] - v[10], v[8] - v[11]};
+  auto cross = [](const long double* u, const long double* w, long double* r) {
+    r[0] = u[1] * w[2] - u[2] * w[1];
+    r[1] = u[2] * w[0] - u[0] * w[2];
+    r[2] = u[0] * w[1] - u[1] * w[0];
+  };
+  auto norm = [](const long double* u) { return sqrtl(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
+  long double n1[3];
+  long double n2[3];
+  cross(sb, sa, n1);
+  cross(sc, sb, n2);
+  const long double l1 = norm(n1);
+  const long double l2 = norm(n2);
+  Reference r;
+  if (!(l1 >= 1e-4L * norm(sa) * norm(sb) && l2 >= 1e-4L * norm(sb) * norm(sc))) return r;
+  if (l1 < 1e-30L || l2 < 1e-30L) return r;
+  const long double c = (n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2]) / (l1 * l2);
+  if (!(c > -0.99L && c < 0.99L)) return r;
+  r.defined = true;
+  r.degrees = acosl(c) * 180.0L / 3.14159265358979323846264338327950288L;
+  return r;
+}
 
 std::string Describe(const diedre::CoordinateTexts& texts, char separator) {
   std::string d = "separator '";
@@ -125,6 +168,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the angle text does not read back to the computed angle",
                    angle_text + ": " + fuzz::HexBytes(computed) + " -> " +
                        fuzz::HexBytes(shown));
+      }
+      fuzz::CheckStartupState("after the command again");
+      // Only the silent flags may be raised here: every value is finite and
+      // every divisor and root operand positive.
+      const Reference ref = ReferenceAngle(texts, separator);
+      if (ref.defined) {
+        const long double got = numeric::ToExtended(shown);
+        const long double diff = got > ref.degrees ? got - ref.degrees : ref.degrees - got;
+        if (diff > 1e-3L) {
+          fuzz::Fail("the angle is not the angle between the two planes' normals",
+                     angle_text + ", expected about " + fuzz::HexExtended(ref.degrees) + "\n    " +
+                         Describe(texts, separator));
+        }
       }
       break;
     }
