@@ -91,23 +91,27 @@ std::string ShowAtan(const AtanEvent& e) {
 
 // The arctangent tally of one sweep.
 struct AtanTally {
-  std::uint64_t evaluated = 0;     // arctangents evaluated by the model
-  std::uint64_t last_bit = 0;      // FPATAN's 64-bit value differs from MPFR's
-  std::uint64_t store_moved = 0;   // ... and the six-byte store of it differs
-  std::uint64_t result_moved = 0;  // ... and the core's result differs from the model's
+  std::uint64_t evaluated = 0;       // arctangents evaluated by the model
+  std::uint64_t last_bit = 0;        // FPATAN's 64-bit value differs from MPFR's
+  std::uint64_t beyond_one_ulp = 0;  // ... by more than one unit in the last place
+  std::uint64_t store_moved = 0;     // ... and the six-byte store of it differs
+  std::uint64_t result_moved = 0;    // ... and the core's result differs from the model's
   void Add(const std::vector<AtanEvent>& events) {
     for (const AtanEvent& e : events) {
       ++evaluated;
       if (e.ulps != 0) ++last_bit;
+      if (e.ulps > 1) ++beyond_one_ulp;
       if (e.stores_differ) ++store_moved;
     }
   }
   void Print(const char* label, std::uint64_t cases, double seconds) const {
     std::printf(
         "[%s] %llu cases in %.2f s; arctangents: %llu evaluated, %llu last-bit differences "
-        "of FPATAN, %llu of them move the six-byte store, %llu change the result\n",
+        "of FPATAN (%llu of more than one ulp), %llu of them move the six-byte store, %llu "
+        "change the result\n",
         label, static_cast<unsigned long long>(cases), seconds,
         static_cast<unsigned long long>(evaluated), static_cast<unsigned long long>(last_bit),
+        static_cast<unsigned long long>(beyond_one_ulp),
         static_cast<unsigned long long>(store_moved),
         static_cast<unsigned long long>(result_moved));
   }
