@@ -69,5 +69,9 @@ awk -v n="$lines" -v c="$cli_ns" -v p="$plain_ns" 'BEGIN {
   printf "throughput ratio diedre-cli / plain double: %.2f (target: 2.5 or more)\n", p / c
 }'
 echo "same text as plain double on $same of $lines lines"
-echo "peak RSS, diedre-cli:   10^4 lines $(peak_kb "$cli" "$work/small.csv" --decimal=.) kB, 10^6 lines $(peak_kb "$cli" "$work/big.csv" --decimal=.) kB"
-echo "peak RSS, plain double: 10^4 lines $(peak_kb "$plain" "$work/small.csv") kB, 10^6 lines $(peak_kb "$plain" "$work/big.csv") kB"
+cli_small=$(peak_kb "$cli" "$work/small.csv" --decimal=.)
+cli_big=$(peak_kb "$cli" "$work/big.csv" --decimal=.)
+plain_small=$(peak_kb "$plain" "$work/small.csv")
+plain_big=$(peak_kb "$plain" "$work/big.csv")
+echo "peak RSS, diedre-cli:   10^4 lines $cli_small kB, 10^6 lines $cli_big kB"
+echo "peak RSS, plain double: 10^4 lines $plain_small kB, 10^6 lines $plain_big kB"
