@@ -82,7 +82,14 @@ constexpr std::uint16_t kClearableStatus = 0x00FF;
 // of the instruction, so the read cannot move ahead of its computation).
 std::uint16_t StatusAfter(const long double& value) {
   std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=m"(sw) : "m"(value));
+  asm volatile("fnstsw %0" : "=a"(sw) : "f"(value));
+  return sw;
+}
+
+// The status word straight into a register.
+std::uint16_t Status() {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw));
   return sw;
 }
 
@@ -96,7 +103,7 @@ std::uint16_t StatusAfter(const long double& value) {
 class ConversionSettings {
  public:
   ConversionSettings() : saved_(fpu::ControlWord()) {
-    ClearIfRaised(fpu::StatusWord());
+    ClearIfRaised(Status());
     fpu::LoadControlWord(fpu::kConversionControlWord);
   }
   ~ConversionSettings() {
@@ -184,13 +191,17 @@ ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
   return s;
 }
 
-ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
+namespace {
+
+// Steps 1 to 9, for ParseNumber, TextToNumber and TextToReal6 alike. It is
+// expanded into each of them so that the value stays in the unit's registers
+// on its way to the store: a number handed over in memory is read back, in
+// parts, right after it was written, and waits for that write.
+[[gnu::always_inline]] inline long double Parse(std::string_view text, char separator,
+                                                Rejection& rejection) noexcept {
   const ScannedNumber s = ScanNumber(text, separator);
-  ParsedNumber result;
-  if (s.rejection != Rejection::kNone) {
-    result.rejection = s.rejection;
-    return result;
-  }
+  rejection = s.rejection;
+  if (s.rejection != Rejection::kNone) return 0.0L;
   // 8-9. Compute with every error masked, under saved and restored settings;
   //      only overflow and invalid operation reject the text. Underflow is
   //      not an error: the value becomes 0 or a tiny number.
@@ -204,12 +215,21 @@ ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
   settings.Saw(status);
   const std::uint16_t flags = status & fpu::kAllFlags;
   if ((flags & fpu::kInvalidFlag) != 0) {
-    result.rejection = Rejection::kInvalidOperation;
-  } else if ((flags & fpu::kOverflowFlag) != 0) {
-    result.rejection = Rejection::kOutOfExtendedRange;
-  } else {
-    result.value = v;
+    rejection = Rejection::kInvalidOperation;
+    return 0.0L;
   }
+  if ((flags & fpu::kOverflowFlag) != 0) {
+    rejection = Rejection::kOutOfExtendedRange;
+    return 0.0L;
+  }
+  return v;
+}
+
+}  // namespace
+
+ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
+  ParsedNumber result;
+  result.value = Parse(text, separator, result.rejection);
   return result;
 }
 
@@ -228,14 +248,18 @@ std::string ConvertErrorMessage(std::string_view text) {
 }
 
 long double TextToNumber(std::string_view text, char separator) {
-  const ParsedNumber parsed = ParseNumber(text, separator);
-  if (parsed.rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
-  return parsed.value;
+  Rejection rejection;
+  const long double value = Parse(text, separator, rejection);
+  if (rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
+  return value;
 }
 
 Real6 TextToReal6(std::string_view text, char separator) {
+  Rejection rejection;
+  const long double value = Parse(text, separator, rejection);
+  if (rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
   // 11. The accepted value is stored; beyond the range is the overflow error.
-  return FromExtended(TextToNumber(text, separator));
+  return FromExtended(value);
 }
 
 }  // namespace numeric
