@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -114,12 +115,22 @@ std::string Bytes(const Real6& r) { return Bytes(r.bytes().data(), Real6::kSize)
 
 std::uint64_t g_compared = 0;
 
+// How many calls of each kind ended with a result and how many with an
+// error, so that a run shows it covered both.
+struct Tally {
+  std::uint64_t results = 0;
+  std::uint64_t errors = 0;
+};
+std::map<std::string, Tally> g_tally;
+
 template <typename F, typename G>
 void Compare(const char* what, const std::string& input, F&& fast, G&& first) {
   const UnitState entry = RandomEntryState();
   const Outcome a = Run(entry, fast);
   const Outcome b = Run(entry, first);
   ++g_compared;
+  Tally& t = g_tally[what];
+  ++(b.error.empty() ? t.results : t.errors);
   if (a.bytes == b.bytes && a.error == b.error && SameState(a.after, b.after)) return;
   std::printf("DIFFERENCE in %s\n  input: %s (hex %s)\n  entry: cw %04X sw %04X\n", what, input.c_str(),
               Hex(input).c_str(), entry.cw, entry.sw);
@@ -372,6 +383,10 @@ int main(int argc, char** argv) {
   std::printf("  NumberToText, ToDigits18: same\n");
   CheckCommand(count / 4);
   std::printf("  ComputeAngle, ComputeAngleText (%" PRIu64 " commands): same\n", count / 4);
+  for (const auto& [what, t] : g_tally) {
+    std::printf("    %-22s %10" PRIu64 " results %10" PRIu64 " errors\n", what.c_str(), t.results,
+                t.errors);
+  }
   std::printf("%" PRIu64 " comparisons, no difference\n", g_compared);
   return 0;
 }
