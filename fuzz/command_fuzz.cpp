@@ -35,8 +35,8 @@ constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts =
 
 // The angle between the normals SB x SA and SC x SB, computed apart in
 // extended precision from the stored coordinates, when it is well defined:
-// neither pair of edges nearly parallel, the normals well inside the stored
-// range, and the cosine away from +-1. There the six-byte roundings move the
+// neither pair of edges nearly parallel, the edges, the normals and their
+// dot product well inside the stored range, and the cosine away from +-1. There the six-byte roundings move the
 // angle by well under 1e-4 degree. Nothing otherwise.
 struct Reference {
   bool defined = false;
@@ -65,7 +65,10 @@ Reference ReferenceAngle(const diedre::CoordinateTexts& texts, char separator) {
   const long double l2 = norm(n2);
   Reference r;
   if (!(l1 >= 1e-4L * norm(sa) * norm(sb) && l2 >= 1e-4L * norm(sb) * norm(sc))) return r;
-  if (l1 < 1e-30L || l2 < 1e-30L) return r;
+  // Values below the stored range become zero: an edge, a normal or the dot
+  // product of the normals that small loses its direction to the roundings.
+  if (norm(sa) < 1e-30L || norm(sb) < 1e-30L || norm(sc) < 1e-30L) return r;
+  if (l1 < 1e-30L || l2 < 1e-30L || l1 * l2 < 1e-30L) return r;
   const long double c = (n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2]) / (l1 * l2);
   if (!(c > -0.99L && c < 0.99L)) return r;
   r.defined = true;
