@@ -2,6 +2,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <array>
+
 #include "fixture.h"
 #include "numeric/fpu.h"
 #include "window_test.h"
@@ -29,26 +31,73 @@ void HardeningTest::millionCharacters() {
   QVERIFY(numeric::fpu::AtStartupSettings());
 }
 
+namespace {
+
+using Points = std::array<const char*, 12>;
+
+// The boxes in the command's reading order.
+constexpr std::array<const char*, 12> kBoxes = {"ed_xa", "ed_ya", "ed_za", "ed_xb", "ed_yb", "ed_zb",
+                                                "ed_xc", "ed_yc", "ed_zc", "ed_xs", "ed_ys", "ed_zs"};
+
+struct Press {
+  Points points;
+  const char* shown;  // the angle, or the error box's text
+  bool fails;
+};
+
+// A good angle, and three errors from three places: the conversion, the
+// six-byte store, and the extended unit itself (the invalid-operation flag
+// of a cosine rounded beyond 1), each of which must leave the unit as at
+// start-up.
+const std::array<Press, 4> kPresses{{
+    {{"20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"}, "126.788833558909", false},
+    {{"", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"},
+     "'' n'est pas une valeur flottante correcte.", true},
+    {{"1e39", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "abc"}, "Débordement flottant.", true},
+    {{"-50", "22", "-31", "18", "-38", "-4", "-50", "22", "-31", "26", "-44", "-37"},
+     "Opération flottante incorrecte.", true},
+}};
+
+}  // namespace
+
 void HardeningTest::thousandPresses() {
   FormFixture f;
-  auto* xa = f.control<QLineEdit>("ed_xa");
   auto* angle = f.control<QLineEdit>("ed_Angl");
   auto* calcul = f.control<QWidget>("Calcul");
+  std::size_t errors = 0;
+  QString last_angle;
   for (int i = 0; i < 1000; ++i) {
-    const bool fails = i % 2 == 0;
-    xa->setText(fails ? QStringLiteral("1e39") : QStringLiteral("20"));
+    // Errors and good angles alternate; the errors take turns.
+    const Press& press = kPresses[i % 2 == 0 ? 0 : static_cast<std::size_t>(1 + (i / 2) % 3)];
+    for (std::size_t b = 0; b < kBoxes.size(); ++b) {
+      f.control<QLineEdit>(kBoxes[b])->setText(QString::fromUtf8(press.points[b]));
+    }
     QTest::mouseClick(calcul, Qt::LeftButton);
-    QCOMPARE(f.boxes().size(), static_cast<std::size_t>(i / 2 + 1));
-    if (!fails) QCOMPARE(angle->text(), kStartupAngle);
-    QVERIFY2(numeric::fpu::AtStartupSettings(), qPrintable(QString::number(i)));
+    const QString label = QStringLiteral("press %1").arg(i);
+    if (press.fails) {
+      ++errors;
+      QVERIFY2(f.boxes().size() == errors, qPrintable(label));
+      QCOMPARE(f.boxes().back().text, QString::fromUtf8(press.shown));
+      QCOMPARE(angle->text(), last_angle);  // unchanged by the error
+    } else {
+      QCOMPARE(angle->text(), QString::fromUtf8(press.shown));
+      last_angle = angle->text();
+    }
+    QVERIFY2(numeric::fpu::AtStartupSettings(),
+             qPrintable(label + QStringLiteral(": control word 0x%1, status word 0x%2")
+                                    .arg(numeric::fpu::ControlWord(), 4, 16, QLatin1Char('0'))
+                                    .arg(numeric::fpu::StatusWord(), 4, 16, QLatin1Char('0'))));
   }
-  QCOMPARE(f.boxes().back().text, QStringLiteral("Débordement flottant."));
+  QCOMPARE(errors, std::size_t{500});
   QCOMPARE(angle->text(), kStartupAngle);
   QCOMPARE(numeric::fpu::ControlWord(), numeric::fpu::kStartupControlWord);
   // Still usable from the keyboard.
   QVERIFY(f.form().isEnabled());
   QCOMPARE(QApplication::focusWidget(), calcul);
   QTest::keyClick(calcul, Qt::Key_Right);
+  auto* xa = f.control<QLineEdit>("ed_xa");
   QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(xa));
-  QCOMPARE(xa->selectedText(), QStringLiteral("20"));
+  QCOMPARE(xa->selectedText(), QStringLiteral("1e39"));  // the last press's text, whole
+  QTest::keyClick(xa, Qt::Key_2);
+  QCOMPARE(xa->text(), QStringLiteral("2"));
 }
