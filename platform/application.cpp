@@ -38,8 +38,6 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(TitleFromProgramPath(applicationFilePath(), QLocale::system())) {
   setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   setDesktopFileName(QStringLiteral("diedre"));
-  // The program stays up until its main form is closed, whatever else is open.
-  setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication() { forms_.clear(); }
@@ -68,8 +66,7 @@ void TApplication::ShowMainForm(StartRequest request) {
 int TApplication::Run(StartRequest request) {
   QWidget* form = MainForm();
   if (form == nullptr) return 0;
-  form->setAttribute(Qt::WA_QuitOnClose);
-  setQuitOnLastWindowClosed(true);
+  // Closing the main form, the program's only window, ends the loop.
   ShowMainForm(request);
   return exec();
 }
