@@ -393,8 +393,10 @@ Case Coincident(Rng& r) {
   }
   Points d = FromIntegers(p);
   for (Decimal& x : d) {
-    if (r.Chance(1, 4))
-      x = Reform(x, static_cast<int>(r.Between(-2, 2)), static_cast<int>(r.Below(3)));
+    if (r.Chance(1, 4)) {
+      const int exponent = static_cast<int>(r.Between(-2, 2));
+      x = Reform(x, exponent, static_cast<int>(r.Below(3)));
+    }
   }
   return SpellAll(r, d, false);
 }
@@ -484,6 +486,9 @@ Case OverflowBoundary(Rng& r) {
     x.exponent = q - static_cast<int>(x.digits.size()) + 1;
     x.fraction = 0;
   }
+  // a = S: the first normal is zero and the angle is 0 without the length
+  // of the second normal, which may be beyond the range, being taken.
+  if (r.Chance(1, 6)) std::copy(d.begin() + 9, d.end(), d.begin());
   return SpellAll(r, d, false);
 }
 
@@ -545,7 +550,8 @@ Case TextForms(Rng& r) {
     x.digits = RandomDigits(r, 1 + r.Below(9));
     x.fraction = static_cast<int>(r.Below(std::min<std::uint64_t>(x.digits.size(), 6) + 1));
     if (r.Chance(1, 2)) {
-      x = Reform(x, static_cast<int>(r.Between(-8, 8)), static_cast<int>(r.Below(3)));
+      const int exponent = static_cast<int>(r.Between(-8, 8));
+      x = Reform(x, exponent, static_cast<int>(r.Below(3)));
     }
   }
   return SpellAll(r, d, true);
@@ -901,9 +907,12 @@ TEST(FromExtendedSweep, BoundaryPatternsAgreeWithModel) {
 // NumberToText over six-byte values
 
 Bytes RandomReal6(Rng& r) {
+  // One draw per statement: the order of arguments is not fixed, the cases
+  // must be the same with every compiler.
   const std::uint64_t f = r.Next() & ((std::uint64_t{1} << 39) - 1);
-  return numeric::Real6::FromFields(r.Chance(1, 2), static_cast<std::uint8_t>(r.Below(256)), f)
-      .bytes();
+  const bool negative = r.Chance(1, 2);
+  const auto e = static_cast<std::uint8_t>(r.Below(256));
+  return numeric::Real6::FromFields(negative, e, f).bytes();
 }
 
 // Moves a six-byte value by `steps` units in its last place (exponent and
@@ -941,9 +950,9 @@ Bytes NumberPattern(Rng& r) {
       // expansions, where the 16th digit and ties of the 18th are exact.
       const int bits = static_cast<int>(1 + r.Below(12));
       const std::uint64_t f = (r.Next() & ((std::uint64_t{1} << bits) - 1)) << (39 - bits);
-      return numeric::Real6::FromFields(r.Chance(1, 4),
-                                        static_cast<std::uint8_t>(r.Between(60, 200)), f)
-          .bytes();
+      const bool negative = r.Chance(1, 4);
+      const auto e = static_cast<std::uint8_t>(r.Between(60, 200));
+      return numeric::Real6::FromFields(negative, e, f).bytes();
     }
   }
 }
@@ -1226,7 +1235,7 @@ TEST(AngleRoutinesSweep, RadToDegAgreesWithModel) {
 // Random vectors whose components share a scale, from the bottom of the
 // range to the top: cross and dot products and lengths leave the range at
 // both ends.
-diedre::TVector RandomVector(Rng& r, int scale, reference::Vector& model) {
+void RandomVector(Rng& r, int scale, reference::Vector& model) {
   auto one = [&]() {
     if (r.Chance(1, 10)) return Bytes{};
     Bytes b = RandomReal6(r);
@@ -1239,8 +1248,6 @@ diedre::TVector RandomVector(Rng& r, int scale, reference::Vector& model) {
     return b;
   };
   model = {one(), one(), one()};
-  return {numeric::Real6::FromBytes(model.x), numeric::Real6::FromBytes(model.y),
-          numeric::Real6::FromBytes(model.z)};
 }
 
 TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {
@@ -1255,9 +1262,12 @@ TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {
                       : pick == 1 ? static_cast<int>(rng.Between(180, 255))
                                   : static_cast<int>(rng.Between(120, 140));
     reference::Vector mu, mv;
-    const diedre::TVector u = RandomVector(rng, scale, mu);
+    RandomVector(rng, scale, mu);
     RandomVector(rng, scale, mv);
+    if (rng.Chance(1, 20)) mu = {};  // a zero u: v is not looked at
     if (rng.Chance(1, 10)) mv = mu;  // a vector with itself
+    const diedre::TVector u{numeric::Real6::FromBytes(mu.x), numeric::Real6::FromBytes(mu.y),
+                            numeric::Real6::FromBytes(mu.z)};
     const diedre::TVector vv{numeric::Real6::FromBytes(mv.x), numeric::Real6::FromBytes(mv.y),
                              numeric::Real6::FromBytes(mv.z)};
     const std::string input = "u = ([" + HexBytes(mu.x) + "], [" + HexBytes(mu.y) + "], [" +
