@@ -106,6 +106,10 @@ void WindowTest::windowAtStart() {
   QCOMPARE(form.pos(), QPoint(383, 264));
   QCOMPARE(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
   QCOMPARE(form.font().pixelSize(), 14);
+  // The icon "MAINICON", on the application and so on its window.
+  QVERIFY(!QApplication::windowIcon().isNull());
+  QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
+  QVERIFY(!form.windowIcon().isNull());
   // The labels fill their rectangles: a, b, c, S in the form's colour,
   // "Angle diedre" in pure yellow.
   const QColor face = form.palette().color(QPalette::Window);
@@ -145,7 +149,16 @@ void WindowTest::windowAtStart() {
 void WindowTest::focusAtStart() {
   FormFixture f;
   QCOMPARE(FocusName(), QStringLiteral("ed_xa"));
-  QCOMPARE(f.control<QLineEdit>("ed_xa")->selectedText(), QStringLiteral("20"));
+  auto* xa = f.control<QLineEdit>("ed_xa");
+  QCOMPARE(xa->selectedText(), QStringLiteral("20"));
+  // When the window is not active the box keeps its selection but draws it
+  // in its own colours, so none shows.
+  QCOMPARE(xa->palette().color(QPalette::Inactive, QPalette::Highlight),
+           xa->palette().color(QPalette::Inactive, QPalette::Base));
+  QCOMPARE(xa->palette().color(QPalette::Inactive, QPalette::HighlightedText),
+           xa->palette().color(QPalette::Inactive, QPalette::Text));
+  QVERIFY(xa->palette().color(QPalette::Active, QPalette::Highlight) !=
+          xa->palette().color(QPalette::Active, QPalette::Base));
   for (const char* name : kTabOrder) {
     if (auto* edit = f.control<QLineEdit>(name); edit != nullptr && edit->objectName() != "ed_xa") {
       QVERIFY2(!edit->hasSelectedText(), name);
