@@ -572,6 +572,12 @@ Stored StoreExtendedBits(std::uint64_t significand, std::uint16_t sign_exponent)
   return Store(x.get());
 }
 
+void ExtendedOf(const Bytes& value, std::uint64_t& significand, std::uint16_t& sign_exponent) {
+  Num v;
+  Load(v.get(), value);
+  Encode(v.get(), significand, sign_exponent);
+}
+
 Parsed ParseText(std::string_view text, char separator) {
   ExtendedRange range;
   Num v;

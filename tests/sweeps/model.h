@@ -36,6 +36,10 @@ struct Stored {
 };
 Stored StoreExtendedBits(std::uint64_t significand, std::uint16_t sign_exponent);
 
+// The exact extended value of a six-byte real, as an 80-bit pattern; a zero
+// exponent gives +0 whatever the other bytes hold.
+void ExtendedOf(const Bytes& value, std::uint64_t& significand, std::uint16_t& sign_exponent);
+
 // Text to number, steps 1 to 9. `reason` mirrors the kinds of rejection:
 // no digits, characters left over, beyond the extended range, invalid.
 enum class Reason { kNone, kNoDigits, kTrailing, kOutOfRange, kInvalid };

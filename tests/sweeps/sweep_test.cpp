@@ -3,7 +3,9 @@
 // the six-byte store, both text conversions and the angle routines.
 //
 // Each sweep stops at its first real fault and prints the seed, the case and
-// both results in hex. One difference is expected and tolerated: the x87
+// both results in hex, with the line that replays it. Run them with
+// `ctest -L sweep`; DIEDRE_SWEEP_SEED and DIEDRE_SWEEP_CASES (sweep_config.h)
+// choose the cases. One difference is expected and tolerated: the x87
 // FPATAN instruction is not always correctly rounded in its last bit, while
 // the model's arctangent is. When that last bit moves the six-byte store of
 // the arctangent (the two 64-bit values lie on both sides of a 41st-bit
@@ -992,6 +994,29 @@ TEST(NumberToTextSweep, RandomValuesAgreeWithModel) {
   }
   std::printf("[number_to_text] %llu cases in %.2f s\n", static_cast<unsigned long long>(cfg.cases),
               Seconds(start));
+}
+
+// ToExtended over the same values, zero exponents with any other bytes too.
+TEST(ToExtendedSweep, RandomValuesAgreeWithModel) {
+  const sweep::Config& cfg = sweep::Settings();
+  Rng rng(sweep::SubSeed(cfg.seed, "to_extended"));
+  for (std::uint64_t i = 0; i < cfg.cases; ++i) {
+    Bytes b = NumberPattern(rng);
+    if (rng.Chance(1, 20)) b[0] = 0;
+    const long double core = numeric::ToExtended(numeric::Real6::FromBytes(b));
+    std::uint64_t cm = 0, mm = 0;
+    std::uint16_t cse = 0, mse = 0;
+    std::memcpy(&cm, &core, sizeof cm);
+    std::memcpy(&cse, reinterpret_cast<const unsigned char*>(&core) + 8, sizeof cse);
+    reference::ExtendedOf(b, mm, mse);
+    if (cm != mm || cse != mse) {
+      ADD_FAILURE() << "ToExtended, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
+                    << cfg.seed << std::dec << "\n  value [" << HexBytes(b) << "]\n  core  "
+                    << reference::HexExtended(cm, cse) << "\n  model "
+                    << reference::HexExtended(mm, mse) << "\n  replay: " << Replay();
+      break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
