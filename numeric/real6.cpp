@@ -49,6 +49,14 @@ long double FromBits(ExtendedBits b) {
   return x;
 }
 
+// The six bytes from one little-endian word (exponent in bits 0-7, fraction
+// in bits 8-46, sign in bit 47), copied out at once.
+Real6 FromPacked(std::uint64_t packed) {
+  Real6::Bytes bytes;
+  std::memcpy(bytes.data(), &packed, Real6::kSize);
+  return Real6::FromBytes(bytes);
+}
+
 [[noreturn]] void RaiseOverflow() {
   fpu::LoadStartupSettings();
   throw EOverflow();
@@ -58,9 +66,13 @@ long double FromBits(ExtendedBits b) {
 
 long double ToExtended(Real6 r) {
   // The six bytes as one little-endian word: exponent in bits 0-7, fraction
-  // in bits 8-46, sign in bit 47.
-  std::uint64_t packed = 0;
-  std::memcpy(&packed, r.bytes().data(), Real6::kSize);
+  // in bits 8-46, sign in bit 47. Read as 4 and 2 bytes, which the compiler
+  // takes straight from the register the value arrives in.
+  std::uint32_t low = 0;
+  std::uint16_t high = 0;
+  std::memcpy(&low, r.bytes().data(), sizeof low);
+  std::memcpy(&high, r.bytes().data() + sizeof low, sizeof high);
+  const std::uint64_t packed = low | (std::uint64_t{high} << 32);
   const auto biased = static_cast<unsigned>(packed & 0xFF);
   if (biased == 0) return 0.0L;
   ExtendedBits b{};
@@ -73,8 +85,12 @@ long double ToExtended(Real6 r) {
   return FromBits(b);
 }
 
-Real6 FromExtended(long double x) {
-  const ExtendedBits b = BitsOf(x);
+namespace {
+
+// FromExtended's procedure on the bits, giving the six bytes as one word
+// (exponent in bits 0-7, fraction in bits 8-46, sign in bit 47). Kept apart
+// so that every way out yields a word, and the result leaves in a register.
+std::uint64_t RoundedWord(const ExtendedBits& b) {
   const int biased = b.sign_exponent & kExtendedExponentMask;
   const bool negative = (b.sign_exponent & 0x8000) != 0;
 
@@ -83,7 +99,7 @@ Real6 FromExtended(long double x) {
 
   // 1. Zero stores as zero. A denormal extended (biased 0) is far below the
   //    six-byte range and goes the same way.
-  if (biased == 0 || b.significand == 0) return Real6();
+  if (biased == 0 || b.significand == 0) return 0;
 
   // 2. Keep the top 40 bits of the significand; when the 41st bit is set add
   //    one unit in the 40th. Rounding is to nearest, ties away from zero: the
@@ -103,17 +119,16 @@ Real6 FromExtended(long double x) {
   // 4. Only now the range test: below the range is zero, silently (a negative
   //    value too becomes the one zero); above it is the overflow error.
   const int e = exponent + Real6::kExponentBias;
-  if (e <= 0) return Real6();
+  if (e <= 0) return 0;
   if (e > Real6::kMaxBiasedExponent) RaiseOverflow();
 
-  // 5. Store e, the 39 fraction bits below the leading 1, and the sign: the
-  //    six bytes are packed in one register and copied out at once.
-  const std::uint64_t packed = static_cast<std::uint64_t>(e) |
-                               ((kept & Real6::kFractionMask) << 8) |
-                               (negative ? std::uint64_t{Real6::kSignBit} << 40 : 0);
-  Real6::Bytes bytes;
-  std::memcpy(bytes.data(), &packed, Real6::kSize);
-  return Real6::FromBytes(bytes);
+  // 5. Store e, the 39 fraction bits below the leading 1, and the sign.
+  return static_cast<std::uint64_t>(e) | ((kept & Real6::kFractionMask) << 8) |
+         (negative ? std::uint64_t{Real6::kSignBit} << 40 : 0);
 }
+
+}  // namespace
+
+Real6 FromExtended(long double x) { return FromPacked(RoundedWord(BitsOf(x))); }
 
 }  // namespace numeric
