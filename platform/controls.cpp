@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace platform {
@@ -42,20 +43,16 @@ void TForm::SetFontHeight(int height) {
   if (height == 0) return;
   QFont f = font();
   // Where the designed face is missing, the closest sans-serif face stands
-  // in: first the faces drawn to the same widths, then any sans-serif.
+  // in: first faces of about the same widths, then any sans-serif face.
   QStringList families = f.families();
   for (const char* fallback : kSansSerifFallbacks) {
     if (!families.contains(QLatin1String(fallback))) families.append(QLatin1String(fallback));
   }
   f.setFamilies(families);
   f.setStyleHint(QFont::SansSerif);
-  if (height < 0) {
-    f.setPixelSize(-height);
-  } else {
-    // A positive height counts the internal leading as well; the characters
-    // take about seven eighths of it.
-    f.setPixelSize(std::max(1, height * 7 / 8));
-  }
+  // A negative height is the height of the characters alone, the one form
+  // the description uses; a positive one is taken as the same.
+  f.setPixelSize(std::abs(height));
   setFont(f);
 }
 
@@ -178,9 +175,9 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // Enter runs the button only when neither Shift, Ctrl nor Alt is down.
-      if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0 &&
-          !event->isAutoRepeat()) {
+      // Enter runs the button only when neither Shift, Ctrl nor Alt is down;
+      // each key-down counts, a held key repeats the command.
+      if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
         click();
       }
       event->accept();

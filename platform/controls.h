@@ -23,8 +23,8 @@ class TForm : public QScrollArea {
  public:
   explicit TForm(QWidget* parent = nullptr);
 
-  // The font as the form description gives it: a negative height is the
-  // height of the characters in pixels.
+  // The font as the form description gives it: the height of the
+  // characters in pixels (written negative, -14).
   void SetFontHeight(int height);
 
  protected:
