@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -49,8 +50,11 @@ std::vector<std::string> MakeLines(std::mt19937_64& rng, std::size_t count) {
 }
 
 TEST(RunBatchTest, PiecesOfAnySizeGiveTheLinesOfProcessLine) {
-  const std::uint64_t seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  // A fixed seed, so that every run checks the same pieces; DIEDRE_CLI_SEED
+  // picks others.
+  const char* chosen = std::getenv("DIEDRE_CLI_SEED");
+  const std::uint64_t seed = chosen != nullptr ? std::strtoull(chosen, nullptr, 10) : 20261222;
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (DIEDRE_CLI_SEED)");
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 4; ++round) {
     const std::vector<std::string> lines = MakeLines(rng, 400);
@@ -63,7 +67,8 @@ TEST(RunBatchTest, PiecesOfAnySizeGiveTheLinesOfProcessLine) {
       if (!ProcessLine(line, '.', one)) ++failed;
       expected += one + "\n";
     }
-    if (round % 2 == 1) input.pop_back();  // a last line without '\n'
+    // A last line without '\n' (an empty one would then be no line at all).
+    if (round % 2 == 1 && !lines.back().empty()) input.pop_back();
 
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
