@@ -523,7 +523,14 @@ void WindowTest::startRequest() {
     QVERIFY(QTest::qWaitForWindowActive(main));
     QCOMPARE(main->size(), QSize(655, 487));
   }
-  if (state == Qt::WindowMinimized) QVERIFY(!main->isActiveWindow());
+  if (state == Qt::WindowMinimized) {
+    QVERIFY(!main->isActiveWindow());
+    // Restoring the entry shows the form in its normal state.
+    main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+    main->show();
+    QTRY_COMPARE(int(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), 0);
+    QCOMPARE(main->size(), QSize(655, 487));
+  }
   main->hide();
 }
 
