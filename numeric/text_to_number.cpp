@@ -27,7 +27,8 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // value (and no flag) that the extended steps give. 19 digits always fit.
 constexpr std::size_t kExactDigits = 19;
 
-long double AccumulateDigits(std::string_view integer, std::string_view fraction) {
+[[gnu::always_inline]] inline long double AccumulateDigits(std::string_view integer,
+                                                          std::string_view fraction) {
   std::uint64_t exact = 0;
   std::size_t taken = 0;
   long double v = 0.0L;
@@ -52,7 +53,7 @@ long double AccumulateDigits(std::string_view integer, std::string_view fraction
   return extended ? v : static_cast<long double>(exact);
 }
 
-long double Scale(long double v, std::int64_t n) {
+[[gnu::always_inline]] inline long double Scale(long double v, std::int64_t n) {
   const std::uint64_t m = static_cast<std::uint64_t>(n < 0 ? -n : n);
   const std::uint64_t small = m % 32;
   const std::uint64_t medium = (m / 32) % 16;
@@ -135,7 +136,10 @@ std::size_t CountCodePoints(std::string_view text) noexcept {
   return count;
 }
 
-ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
+namespace {
+
+// Steps 1 to 7, expanded into ScanNumber and into the conversions.
+[[gnu::always_inline]] inline ScannedNumber Scan(std::string_view text, char separator) noexcept {
   ScannedNumber s;
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -191,6 +195,12 @@ ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
   return s;
 }
 
+}  // namespace
+
+ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
+  return Scan(text, separator);
+}
+
 namespace {
 
 // Steps 1 to 9, for ParseNumber, TextToNumber and TextToReal6 alike. It is
@@ -199,7 +209,7 @@ namespace {
 // parts, right after it was written, and waits for that write.
 [[gnu::always_inline]] inline long double Parse(std::string_view text, char separator,
                                                 Rejection& rejection) noexcept {
-  const ScannedNumber s = ScanNumber(text, separator);
+  const ScannedNumber s = Scan(text, separator);
   rejection = s.rejection;
   if (s.rejection != Rejection::kNone) return 0.0L;
   // 8-9. Compute with every error masked, under saved and restored settings;
