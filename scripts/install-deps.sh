@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
-  heaptrack time locales-all fonts-dejavu-core
+  heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
 )
 
 missing=()
