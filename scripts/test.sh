@@ -16,3 +16,6 @@ echo "== Clang, ASan + UBSan: core and companion"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+echo "== libFuzzer targets, each for a bounded time"
+scripts/fuzz.sh
