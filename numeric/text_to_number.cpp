@@ -1,5 +1,9 @@
 #include "numeric/text_to_number.h"
 
+#include <emmintrin.h>
+
+#include <array>
+#include <bit>
 #include <cstddef>
 
 #include "numeric/errors.h"
@@ -21,6 +25,8 @@ static_assert(kTemplateFixedChars == 42, "the conversion message template change
 constexpr std::size_t kLongestQuotedText = kMessageRoom - kTemplateFixedChars;
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr int kExtendedBias = 16383;
 
 // Digits accumulate in an unsigned integer while the result stays below 2^64:
 // there every extended step v * 10 + d is exact, so the integer gives the very
@@ -51,6 +57,76 @@ constexpr std::size_t kExactDigits = 19;
   for (char c : integer) take(c);
   for (char c : fraction) take(c);
   return extended ? v : static_cast<long double>(exact);
+}
+
+// The whole number that the digits make, when there are at most 19 of them.
+[[gnu::always_inline]] inline bool ExactWhole(std::string_view integer, std::string_view fraction,
+                                              std::uint64_t& whole) {
+  if (integer.size() + fraction.size() > kExactDigits) return false;
+  std::uint64_t v = 0;
+  for (char c : integer) v = v * 10 + static_cast<unsigned>(c - '0');
+  for (char c : fraction) v = v * 10 + static_cast<unsigned>(c - '0');
+  whole = v;
+  return true;
+}
+
+// 10^k for k up to 27 is exact in the extended format (5^27 < 2^63), so the
+// division of a whole number by it can be carried out on integers.
+constexpr int kExactPowersOfTen = 27;
+
+constexpr std::array<std::uint64_t, kExactPowersOfTen + 1> PowersOfFive() {
+  std::array<std::uint64_t, kExactPowersOfTen + 1> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 5;
+  return p;
+}
+constexpr auto kPow5 = PowersOfFive();
+
+// An extended number from its 64-bit significand and biased exponent (sign
+// positive), written as one 16-byte store that the 10-byte load lies inside.
+long double ExtendedFromBits(std::uint64_t significand, int biased_exponent) {
+  alignas(16) unsigned char image[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(image),
+                  _mm_set_epi64x(static_cast<long long>(biased_exponent),
+                                 static_cast<long long>(significand)));
+  long double x;
+  asm("fldt %1" : "=t"(x) : "m"(image));
+  return x;
+}
+
+// whole / 10^k, 1 <= k <= 27, whole != 0: the very value that the extended
+// division by the exact 10^k gives, rounded once to the 64-bit significand,
+// nearest, ties to even, but computed on integers. No flag is raised, so the
+// flags need not be cleared afterwards, and clearing costs more than the
+// whole conversion otherwise.
+long double QuotientByPowerOfTen(std::uint64_t whole, int k) {
+  // whole / 10^k = (whole / 5^k) * 2^-k.
+  const std::uint64_t five = kPow5[static_cast<std::size_t>(k)];
+  const int whole_zeros = std::countl_zero(whole);
+  const std::uint64_t top = whole << whole_zeros;  // leading bit set
+  const int five_zeros = std::countl_zero(five);
+  const int five_bits = 64 - five_zeros;
+  // Shift the dividend so that the quotient has exactly 64 bits.
+  const int shift = top >= (five << five_zeros) ? five_bits - 1 : five_bits;
+  const std::uint64_t high = top >> (64 - shift);
+  const std::uint64_t low = top << shift;
+  std::uint64_t quotient;
+  std::uint64_t rest;
+  asm("divq %4" : "=a"(quotient), "=d"(rest) : "a"(low), "d"(high), "rm"(five) : "cc");
+  int exponent = 63 - shift - whole_zeros - k;
+  // The rest alone decides the rounding: 5^k is odd, so the exact quotient
+  // never lies halfway between two extended numbers.
+  if (2 * rest > five) {
+    ++quotient;
+    // A carry out of the 64 bits would make it 1.0, one binade up. For a
+    // whole number below 2^64 the quotient never comes that close below a
+    // power of two, so this is a guard only.
+    if (quotient == 0) {
+      quotient = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+  }
+  return ExtendedFromBits(quotient, exponent + kExtendedBias);
 }
 
 [[gnu::always_inline]] inline long double Scale(long double v, std::int64_t n) {
@@ -216,10 +292,18 @@ namespace {
   //      only overflow and invalid operation reject the text. Underflow is
   //      not an error: the value becomes 0 or a tiny number.
   ConversionSettings settings;
-  long double v = AccumulateDigits(s.integer_digits, s.fraction_digits);
   const std::int64_t n =
       static_cast<std::int64_t>(s.exponent) - static_cast<std::int64_t>(s.fraction_digits.size());
-  v = Scale(v, n);
+  long double v;
+  std::uint64_t whole = 0;
+  if (n < 0 && n >= -kExactPowersOfTen &&
+      ExactWhole(s.integer_digits, s.fraction_digits, whole) && whole != 0) {
+    // A decimal such as "123.456": one division by an exact power of ten.
+    v = QuotientByPowerOfTen(whole, static_cast<int>(-n));
+  } else {
+    v = AccumulateDigits(s.integer_digits, s.fraction_digits);
+    v = Scale(v, n);
+  }
   if (s.negative) v = -v;
   const std::uint16_t status = StatusAfter(v);
   settings.Saw(status);

@@ -323,6 +323,54 @@ void CheckTextToNumber(std::uint64_t count) {
   }
 }
 
+// Decimals of up to 19 digits divided by 10^1 .. 10^40, around the values
+// where the quotient's rounding carries (all nines) and the shortest and
+// longest digit strings, written both as "ddd.ddd" and as "ddde-k".
+void CheckDecimals(std::uint64_t count) {
+  std::vector<std::string> wholes = {"1", "2", "3", "5", "7", "9", "10", "99", "625", "999999"};
+  std::string nines;
+  for (int i = 0; i < 19; ++i) {
+    nines += '9';
+    wholes.push_back(nines);
+    std::string power(1, '1');
+    power.append(static_cast<std::size_t>(i), '0');
+    wholes.push_back(power);
+  }
+  wholes.push_back("18446744073709551615");  // 20 digits: the extended path again
+  wholes.push_back("9223372036854775808");
+  for (std::uint64_t k = 0; k < count / 100; ++k) {
+    std::string w;
+    AppendDigits(w, 1 + Below(19));
+    wholes.push_back(w);
+  }
+  for (const std::string& w : wholes) {
+    for (int k = 1; k <= 40; ++k) {
+      const auto places = static_cast<std::size_t>(k);
+      std::string a = w;
+      a.append("e-").append(std::to_string(k));
+      std::string b;
+      if (places < w.size()) {
+        b.append(w, 0, w.size() - places).append(1, '.').append(w, w.size() - places);
+      } else {
+        b.append("0.").append(places - w.size(), '0').append(w);
+      }
+      std::string c(1, '-');
+      c.append(b);
+      for (const std::string& text : {a, b, c}) {
+        Compare("ParseNumber(decimal)", text,
+                [&] {
+                  const auto p = numeric::ParseNumber(text, '.');
+                  return std::to_string(static_cast<int>(p.rejection)) + Bytes(p.value);
+                },
+                [&] {
+                  const auto p = reference::ParseNumber(text, '.');
+                  return std::to_string(static_cast<int>(p.rejection)) + Bytes(p.value);
+                });
+      }
+    }
+  }
+}
+
 void CheckNumberToText(std::uint64_t count) {
   for (std::uint64_t k = 0; k < count; ++k) {
     const Real6 r = RandomReal6();
@@ -379,6 +427,8 @@ int main(int argc, char** argv) {
   std::printf("  FromExtended, ToExtended: same\n");
   CheckTextToNumber(count);
   std::printf("  ScanNumber, ParseNumber, TextToReal6, messages: same\n");
+  CheckDecimals(count);
+  std::printf("  decimals by powers of ten: same\n");
   CheckNumberToText(count);
   std::printf("  NumberToText, ToDigits18: same\n");
   CheckCommand(count / 4);
