@@ -20,11 +20,16 @@ inline constexpr std::string_view kInvalidOp = "Opération flottante incorrecte"
 inline constexpr std::string_view kZeroDivide = "Division flottante par zéro";
 }  // namespace messages
 
-// Base of the four classes: it carries the message, UTF-8.
+// Base of the four classes: it carries the message, UTF-8. The message may
+// quote a text holding NUL bytes, so it is kept whole beside what(), which
+// stops at the first NUL: show Message(), never what().
 class EError : public std::runtime_error {
  public:
-  explicit EError(const std::string& message) : std::runtime_error(message) {}
-  std::string Message() const { return what(); }
+  explicit EError(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 class EConvertError : public EError {
