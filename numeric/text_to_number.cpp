@@ -193,6 +193,8 @@ class ConversionSettings {
   // The status word after the last operation; until it is known the flags
   // are cleared unconditionally.
   void Saw(std::uint16_t status) { status_ = status; }
+  // No operation since the flags were cleared could raise one.
+  void NothingRaised() { status_ = 0; }
 
  private:
   static void ClearIfRaised(std::uint16_t status) {
@@ -294,16 +296,20 @@ namespace {
   ConversionSettings settings;
   const std::int64_t n =
       static_cast<std::int64_t>(s.exponent) - static_cast<std::int64_t>(s.fraction_digits.size());
-  long double v;
   std::uint64_t whole = 0;
-  if (n < 0 && n >= -kExactPowersOfTen &&
-      ExactWhole(s.integer_digits, s.fraction_digits, whole) && whole != 0) {
-    // A decimal such as "123.456": one division by an exact power of ten.
-    v = QuotientByPowerOfTen(whole, static_cast<int>(-n));
-  } else {
-    v = AccumulateDigits(s.integer_digits, s.fraction_digits);
-    v = Scale(v, n);
+  if (ExactWhole(s.integer_digits, s.fraction_digits, whole) &&
+      (n == 0 || (n < 0 && n >= -kExactPowersOfTen && whole != 0))) {
+    // A whole number such as "120" is exact; a decimal such as "123.456" is
+    // one division by an exact power of ten, done on integers. Neither can
+    // raise a flag, so none is tested and none needs clearing.
+    long double v = n == 0 ? static_cast<long double>(whole)
+                           : QuotientByPowerOfTen(whole, static_cast<int>(-n));
+    if (s.negative) v = -v;
+    settings.NothingRaised();
+    return v;
   }
+  long double v = AccumulateDigits(s.integer_digits, s.fraction_digits);
+  v = Scale(v, n);
   if (s.negative) v = -v;
   const std::uint16_t status = StatusAfter(v);
   settings.Saw(status);

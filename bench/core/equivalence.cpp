@@ -323,7 +323,7 @@ void CheckTextToNumber(std::uint64_t count) {
   }
 }
 
-// Decimals of up to 19 digits divided by 10^1 .. 10^40, around the values
+// Whole numbers and decimals of up to 19 digits divided by 10^0 .. 10^40, around the values
 // where the quotient's rounding carries (all nines) and the shortest and
 // longest digit strings, written both as "ddd.ddd" and as "ddde-k".
 void CheckDecimals(std::uint64_t count) {
@@ -344,7 +344,7 @@ void CheckDecimals(std::uint64_t count) {
     wholes.push_back(w);
   }
   for (const std::string& w : wholes) {
-    for (int k = 1; k <= 40; ++k) {
+    for (int k = 0; k <= 40; ++k) {
       const auto places = static_cast<std::size_t>(k);
       std::string a = w;
       a.append("e-").append(std::to_string(k));
