@@ -66,10 +66,12 @@ Real6 CosToDeg(Real6 x) {
 }
 
 Real6 VecNorm(const TVector& v) {
-  const TVector c = v;
-  long double t = X(c.x) * X(c.x);
-  t = X(c.y) * X(c.y) + t;
-  t = X(c.z) * X(c.z) + t;
+  const long double x = X(v.x);
+  const long double y = X(v.y);
+  const long double z = X(v.z);
+  long double t = x * x;
+  t = y * y + t;
+  t = z * z + t;
   // 4. The sum is never stored between the steps; only the root is.
   t = Sqrt(t);
   CheckErrors(t);
@@ -77,36 +79,35 @@ Real6 VecNorm(const TVector& v) {
 }
 
 void VecCross(const TVector& u, const TVector& v, TVector& w) {
-  const TVector a = u;
-  const TVector b = v;
-  TVector r;
+  const long double ux = X(u.x), uy = X(u.y), uz = X(u.z);
+  const long double vx = X(v.x), vy = X(v.y), vz = X(v.z);
   // Each component is rounded once: both products and their difference stay
   // extended until the store.
-  r.x = FromExtended(X(a.y) * X(b.z) - X(a.z) * X(b.y));
-  r.y = FromExtended(X(a.z) * X(b.x) - X(a.x) * X(b.z));
-  r.z = FromExtended(X(a.x) * X(b.y) - X(a.y) * X(b.x));
+  TVector r;
+  r.x = FromExtended(uy * vz - uz * vy);
+  r.y = FromExtended(uz * vx - ux * vz);
+  r.z = FromExtended(ux * vy - uy * vx);
   // 4. Built locally and copied at the end, so w may be u or v.
   w = r;
 }
 
 Real6 VecDot(const TVector& u, const TVector& v) {
-  const TVector a = u;
-  const TVector b = v;
-  long double t = X(a.x) * X(b.x);
-  t = X(a.y) * X(b.y) + t;
-  t = X(a.z) * X(b.z) + t;
+  long double t = X(u.x) * X(v.x);
+  t = X(u.y) * X(v.y) + t;
+  t = X(u.z) * X(v.z) + t;
   return FromExtended(t);
 }
 
 Real6 VecAngle(const TVector& u, const TVector& v) {
   // 1. A zero vector gives 0; v is not examined when u is zero.
-  if (VecNorm(u).is_zero()) return Real6();
-  if (VecNorm(v).is_zero()) return Real6();
+  const Real6 nu = VecNorm(u);
+  if (nu.is_zero()) return Real6();
+  const Real6 nv = VecNorm(v);
+  if (nv.is_zero()) return Real6();
   // 2. The dot product.
   const Real6 d = VecDot(u, v);
-  // 3. The lengths again; p = |v| * |u|; c = d / p, stored and not clamped.
-  const Real6 nv = VecNorm(v);
-  const Real6 nu = VecNorm(u);
+  // 3. p = |v| * |u|; c = d / p, stored and not clamped. The lengths are the
+  //    ones of step 1: computing them again gives the same values.
   const long double p = X(nv) * X(nu);
   const long double q = X(d) / p;
   CheckErrors(q);

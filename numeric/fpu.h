@@ -57,7 +57,7 @@ inline void LoadControlWord(std::uint16_t cw) { asm volatile("fldcw %0" : : "m"(
 
 inline std::uint16_t StatusWord() {
   std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=m"(sw));
+  asm volatile("fnstsw %0" : "=a"(sw));  // the register form: no memory round trip
   return sw;
 }
 
@@ -66,7 +66,7 @@ inline std::uint16_t StatusWord() {
 // read ahead of the operation that produced it.
 inline std::uint16_t FlagsAfter(const long double& value) {
   std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=m"(sw) : "m"(value));
+  asm volatile("fnstsw %0" : "=a"(sw) : "f"(value));
   return static_cast<std::uint16_t>(sw & kAllFlags);
 }
 

@@ -1,7 +1,5 @@
 #include "numeric/real6.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 
 #include "numeric/errors.h"
@@ -20,14 +18,12 @@ struct ExtendedBits {
   std::uint16_t sign_exponent;
 };
 
-// Both routines below run for every stored value and every operand, so the
-// way the 80 bits go between the unit and the integer registers matters. A
-// load that the processor cannot serve from a store still in flight waits for
-// that store to reach the cache: reading 8 bytes over the 2 bytes of sign and
-// exponent that the caller stored, or loading the 10 bytes from two separate
-// stores, costs several times the work itself. So the bits are read as
-// exactly the 8 and 2 bytes that were stored, and written as one 16-byte
-// store that the 10-byte load lies inside.
+// FromExtended runs for every stored value, so the way the 80 bits go from
+// the unit to the integer registers matters. A load that the processor cannot
+// serve from a store still in flight waits for that store to reach the cache:
+// reading 8 bytes over the 2 bytes of sign and exponent that the caller
+// stored costs several times the work itself. So the bits are read as exactly
+// the 8 and 2 bytes that were stored.
 
 ExtendedBits BitsOf(const long double& x) {
   const auto* p = reinterpret_cast<const unsigned char*>(&x);
@@ -37,16 +33,6 @@ ExtendedBits BitsOf(const long double& x) {
   asm("movzwl %1, %0" : "=r"(sign_exponent) : "m"(*reinterpret_cast<const unsigned char(*)[2]>(p + 8)));
   b.sign_exponent = static_cast<std::uint16_t>(sign_exponent);
   return b;
-}
-
-long double FromBits(ExtendedBits b) {
-  alignas(16) unsigned char image[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(image),
-                  _mm_set_epi64x(static_cast<long long>(b.sign_exponent),
-                                 static_cast<long long>(b.significand)));
-  long double x;
-  asm("fldt %1" : "=t"(x) : "m"(image));
-  return x;
 }
 
 // The six bytes from one little-endian word (exponent in bits 0-7, fraction
@@ -63,27 +49,6 @@ Real6 FromPacked(std::uint64_t packed) {
 }
 
 }  // namespace
-
-long double ToExtended(Real6 r) {
-  // The six bytes as one little-endian word: exponent in bits 0-7, fraction
-  // in bits 8-46, sign in bit 47. Read as 4 and 2 bytes, which the compiler
-  // takes straight from the register the value arrives in.
-  std::uint32_t low = 0;
-  std::uint16_t high = 0;
-  std::memcpy(&low, r.bytes().data(), sizeof low);
-  std::memcpy(&high, r.bytes().data() + sizeof low, sizeof high);
-  const std::uint64_t packed = low | (std::uint64_t{high} << 32);
-  const auto biased = static_cast<unsigned>(packed & 0xFF);
-  if (biased == 0) return 0.0L;
-  ExtendedBits b{};
-  const std::uint64_t significand =
-      (std::uint64_t{1} << Real6::kFractionBits) | ((packed >> 8) & Real6::kFractionMask);
-  b.significand = significand << (64 - Real6::kSignificandBits);
-  const auto sign = static_cast<unsigned>((packed >> 47) & 1U);
-  b.sign_exponent = static_cast<std::uint16_t>(
-      (biased - Real6::kExponentBias + kExtendedBias) | (sign << 15));
-  return FromBits(b);
-}
 
 namespace {
 

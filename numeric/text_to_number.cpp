@@ -179,13 +179,15 @@ std::uint16_t Status() {
 // the condition codes undefined, and they keep their values).
 class ConversionSettings {
  public:
+  // The start-up settings already mask every error, so there the conversion
+  // settings are the ones in force and loading them again changes nothing.
   ConversionSettings() : saved_(fpu::ControlWord()) {
     ClearIfRaised(Status());
-    fpu::LoadControlWord(fpu::kConversionControlWord);
+    if (saved_ != fpu::kConversionControlWord) fpu::LoadControlWord(fpu::kConversionControlWord);
   }
   ~ConversionSettings() {
     ClearIfRaised(status_);
-    fpu::LoadControlWord(saved_);
+    if (saved_ != fpu::kConversionControlWord) fpu::LoadControlWord(saved_);
   }
   ConversionSettings(const ConversionSettings&) = delete;
   ConversionSettings& operator=(const ConversionSettings&) = delete;

@@ -62,10 +62,12 @@ void Load(const UnitState& s) {
 }
 
 // A state the program could meet: every error masked (pending flags must not
-// trap), any precision and rounding, any pending flags.
+// trap), a 53- or 64-bit precision, any rounding, any pending flags. A
+// 24-bit precision is left out: it cannot hold a six-byte significand, so no
+// routine can give its stored result under it.
 UnitState RandomEntryState() {
   if (Below(3) == 0) return {numeric::fpu::kStartupControlWord, 0};
-  const auto pc = static_cast<std::uint16_t>(Below(4) << 8);
+  const auto pc = static_cast<std::uint16_t>((2 + Below(2)) << 8);
   const auto rc = static_cast<std::uint16_t>(Below(4) << 10);
   const auto flags = static_cast<std::uint16_t>(Below(2) == 0 ? 0 : Rand() & 0x3F);
   return {static_cast<std::uint16_t>(0x103F | pc | rc), flags};
