@@ -209,9 +209,30 @@ class ConversionSettings {
 }  // namespace
 
 std::size_t CountCodePoints(std::string_view text) noexcept {
+  // A well-formed UTF-8 sequence is one character; a byte that belongs to no
+  // such sequence (a stray continuation byte, a cut or invalid sequence) is a
+  // character of its own, as a display shows it. So invalid bytes cannot
+  // make a long text count as short.
   std::size_t count = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto continuation = [&](std::size_t k) {
+    return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+  };
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+    }
+    bool whole = true;
+    for (std::size_t k = 1; k < length && whole; ++k) whole = continuation(i + k);
+    i += whole ? length : 1;
+    ++count;
   }
   return count;
 }

@@ -47,8 +47,8 @@ ParsedNumber ParseNumber(std::string_view text, char separator) noexcept;
 // room for 4096 characters (a text of 4055 code points or more).
 std::string ConvertErrorMessage(std::string_view text);
 
-// Number of Unicode code points of a UTF-8 text (bytes that do not continue a
-// sequence).
+// Number of Unicode code points of a UTF-8 text; a byte that belongs to no
+// well-formed sequence counts as one.
 std::size_t CountCodePoints(std::string_view text) noexcept;
 
 // Steps 1 to 10: raises EConvertError for a rejected text.

@@ -168,6 +168,11 @@ const MessageCase kMessageCases[] = {
     {"code_points_not_bytes_quoted", Repeat(kE, 4054), Quoted(Repeat(kE, 4054))},
     {"code_points_not_bytes_too_long", Repeat(kE, 4055), kTooLong},
     {"pasted_million", std::string(1'000'000, 'x'), kTooLong},
+    // A byte outside any well-formed sequence counts as one character.
+    {"stray_continuation_bytes_quoted", std::string(4054, '\x80'),
+     Quoted(std::string(4054, '\x80'))},
+    {"stray_continuation_bytes_too_long", std::string(4055, '\x80'), kTooLong},
+    {"cut_sequences_too_long", Repeat("\xE2\x82", 2028), kTooLong},
 };
 
 class MessageTable : public ::testing::TestWithParam<MessageCase> {};
