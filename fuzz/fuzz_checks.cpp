@@ -70,8 +70,19 @@ void Fail(std::string_view what, std::string_view detail) {
 }
 
 std::size_t CodePoints(std::string_view text) {
+  // Characters as a display shows them: each well-formed sequence is one, and
+  // so is each byte that belongs to none.
   std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  for (std::size_t i = 0; i < text.size(); ++n) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t want = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+    std::size_t have = 1;
+    while (have < want && i + have < text.size() &&
+           (static_cast<unsigned char>(text[i + have]) >> 6) == 2) {
+      ++have;
+    }
+    i += have == want ? want : 1;
+  }
   return n;
 }
 

@@ -29,7 +29,8 @@ void SetCurrentInput(const std::uint8_t* data, std::size_t size);
 // Prints the violation and the current input, then aborts.
 [[noreturn]] void Fail(std::string_view what, std::string_view detail = {});
 
-// Code points of a UTF-8 text: bytes that do not continue a sequence.
+// Characters of a UTF-8 text: each well-formed sequence, and each byte that
+// belongs to none.
 std::size_t CodePoints(std::string_view text);
 
 // The message a rejected text must raise: the text quoted whole, or the fixed
