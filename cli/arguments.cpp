@@ -6,6 +6,7 @@ namespace diedre::cli {
 namespace {
 
 constexpr std::string_view kDecimalOption = "--decimal";
+constexpr std::string_view kThreadsOption = "--threads";
 constexpr std::string_view kHelpHint = " Essayez « diedre-cli --help ».";
 
 std::string UsageError(std::string message) {
@@ -14,6 +15,23 @@ std::string UsageError(std::string message) {
 }
 
 std::string Quoted(std::string_view text) { return "« " + ShowableText(text) + " »"; }
+
+// True when `arg` is `option` alone or `option=...`.
+bool IsOption(std::string_view arg, std::string_view option) {
+  return arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '=');
+}
+
+// A count of threads in plain decimal digits, from 1 to kMaxThreads.
+std::optional<unsigned> ThreadCount(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;  // no overflow below
+  unsigned n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n < 1 || n > kMaxThreads) return std::nullopt;
+  return n;
+}
 
 }  // namespace
 
@@ -39,8 +57,22 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
       help = true;
     } else if (arg == "--version") {
       version = true;
-    } else if (arg.starts_with(kDecimalOption) &&
-               (arg.size() == kDecimalOption.size() || arg[kDecimalOption.size()] == '=')) {
+    } else if (IsOption(arg, kThreadsOption)) {
+      const std::string_view value =
+          arg.size() > kThreadsOption.size() ? arg.substr(kThreadsOption.size() + 1) : "";
+      const std::optional<unsigned> count = ThreadCount(value);
+      if (!count.has_value()) {
+        if (first_error.empty()) {
+          first_error = UsageError(
+              value.empty() ? std::string("L'option --threads attend un nombre : --threads=N.")
+                            : "Nombre de fils de calcul " + Quoted(value) +
+                                  " refusé : un entier de 1 à " + std::to_string(kMaxThreads) +
+                                  " est attendu.");
+        }
+        continue;
+      }
+      result.threads = count;
+    } else if (IsOption(arg, kDecimalOption)) {
       if (arg.size() <= kDecimalOption.size() + 1) {  // "--decimal" or "--decimal="
         if (first_error.empty()) {
           first_error = UsageError("L'option --decimal attend un caractère : --decimal=C.");
@@ -86,7 +118,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
 
 std::string_view HelpText() {
   return R"(Usage : diedre-cli [--decimal=C] XA YA ZA XB YB ZB XC YC ZC XS YS ZS
-        diedre-cli [--decimal=C] < cas.csv
+        diedre-cli [--decimal=C] [--threads=N] < cas.csv
         diedre-cli --help | --version
 
 Calcule l'angle dièdre, en degrés de 0 à 180, entre le plan des points S, a, b
@@ -108,6 +140,10 @@ Options :
   --decimal=C  le séparateur décimal (par défaut, celui des réglages
                régionaux) : un seul caractère ASCII visible, autre que « ; »,
                un chiffre, « + », « - », « e » ou « E ».
+  --threads=N  le nombre de fils de calcul pour les cas lus sur l'entrée
+               standard, de 1 à 64 (par défaut, le nombre de processeurs, au
+               plus 8). Les lignes de sortie restent dans l'ordre des lignes
+               lues, et chaque résultat est le même quel que soit N.
   --help       affiche cette aide.
   --version    affiche la version.
 

@@ -18,9 +18,13 @@ enum class Mode {
   kUsageError,  // `error` says why, exit 2
 };
 
+// The most worker threads --threads accepts.
+inline constexpr unsigned kMaxThreads = 64;
+
 struct Arguments {
   Mode mode = Mode::kBatch;
   std::optional<char> separator;  // --decimal=C; otherwise the locale's
+  std::optional<unsigned> threads;  // --threads=N, from 1 to kMaxThreads; otherwise the default
   CoordinateTexts values{};       // for kArguments
   std::string error;              // for kUsageError: one French line, without '\n'
 };

@@ -111,7 +111,9 @@ int Run(int argc, char** argv) {
     return StreamFailure(status, error_number);
   }
 
-  const diedre::cli::BatchResult result = diedre::cli::RunBatch(STDIN_FILENO, out, separator);
+  const unsigned threads = parsed.threads.value_or(diedre::cli::DefaultThreadCount());
+  const diedre::cli::BatchResult result =
+      diedre::cli::RunBatch(STDIN_FILENO, out, separator, threads);
   if (result.status != IoStatus::kOk) {
     out.Flush();  // what was answered before a read error still goes out
     return StreamFailure(result.status, result.error_number);

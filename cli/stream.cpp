@@ -5,9 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cli/batch.h"
+#include "numeric/fpu.h"
 
 namespace diedre::cli {
 namespace {
@@ -91,28 +99,43 @@ void Output::WriteLine(std::string_view text) {
   buffer_[used_++] = '\n';
 }
 
-BatchResult RunBatch(int in_fd, Output& out, char separator) {
-  BatchResult result;
+void Output::Write(std::string_view text) {
+  if (status_ != IoStatus::kOk) return;
+  if (used_ + text.size() > capacity_) {
+    Flush();
+    if (text.size() > capacity_) {
+      WriteAll(text.data(), text.size());
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
+namespace {
+
+// How the reading of the input ended.
+struct ReadEnd {
+  bool stopped = false;  // the sink gave up (its output failed)
+  IoStatus status = IoStatus::kOk;
+  int error_number = 0;
+};
+
+// Cuts the input into whole lines and hands them to `sink` in order:
+//   bool Line(std::string_view line)  a line without its '\n'
+//   bool TooLong()                    a line beyond kMaxKept, not kept
+//   bool HasPending()                 answers not yet written out
+//   bool Idle()                       write out every answer computed so far
+// each returning false when the output failed, which stops the reading.
+template <class Sink>
+ReadEnd ReadLines(int in_fd, Sink& sink) {
+  ReadEnd result;
   std::size_t capacity = kReadBlock;
   std::unique_ptr<char[]> buffer(new char[capacity]);
   std::size_t begin = 0;    // start of the line being read
   std::size_t scanned = 0;  // no '\n' in [begin, scanned)
   std::size_t end = 0;      // end of the data read
   bool too_long = false;    // the current line is beyond kMaxKept: dropped until its '\n'
-  std::string line_out;
-  line_out.reserve(256);
-
-  auto emit = [&](bool ok, std::string_view text) {
-    ++result.lines;
-    if (!ok) ++result.failed_lines;
-    out.WriteLine(text);
-    return out.status() == IoStatus::kOk;
-  };
-  auto process = [&](std::string_view line) {
-    const bool ok = ProcessLine(line, separator, line_out);
-    return emit(ok, line_out);
-  };
-  auto too_long_line = [&]() { return emit(false, LineTooLongMessage()); };
 
   for (;;) {
     // Every complete line in the buffer.
@@ -124,12 +147,11 @@ BatchResult RunBatch(int in_fd, Output& out, char separator) {
         break;
       }
       const auto at = static_cast<std::size_t>(nl - buffer.get());
-      const bool ok = too_long ? too_long_line()
-                               : process(std::string_view(buffer.get() + begin, at - begin));
+      const bool ok = too_long ? sink.TooLong()
+                               : sink.Line(std::string_view(buffer.get() + begin, at - begin));
       too_long = false;
       if (!ok) {
-        result.status = out.status();
-        result.error_number = out.error_number();
+        result.stopped = true;
         return result;
       }
       begin = scanned = at + 1;
@@ -162,9 +184,8 @@ BatchResult RunBatch(int in_fd, Output& out, char separator) {
       }
     }
 
-    if (out.HasPending() && !InputReady(in_fd) && !out.Flush()) {
-      result.status = out.status();
-      result.error_number = out.error_number();
+    if (sink.HasPending() && !InputReady(in_fd) && !sink.Idle()) {
+      result.stopped = true;
       return result;
     }
     ssize_t n;
@@ -185,14 +206,298 @@ BatchResult RunBatch(int in_fd, Output& out, char separator) {
   }
 
   // The end of the input: a last line without '\n' is a line too.
-  if (too_long) {
-    too_long_line();
-  } else if (begin < end) {
-    process(std::string_view(buffer.get() + begin, end - begin));
-  }
-  result.status = out.status();
-  result.error_number = out.error_number();
+  const bool ok = too_long ? sink.TooLong()
+                  : begin < end ? sink.Line(std::string_view(buffer.get() + begin, end - begin))
+                                : true;
+  result.stopped = !ok;
   return result;
+}
+
+// One thread: each line computed and written as it comes.
+class DirectLines {
+ public:
+  DirectLines(Output& out, char separator, BatchResult& result)
+      : out_(out), separator_(separator), result_(result) {
+    text_.reserve(256);
+  }
+
+  bool Line(std::string_view line) {
+    const bool ok = ProcessLine(line, separator_, text_);
+    return Emit(ok, text_);
+  }
+  bool TooLong() { return Emit(false, LineTooLongMessage()); }
+  bool HasPending() const { return out_.HasPending(); }
+  bool Idle() { return out_.Flush(); }
+  bool Finish() { return out_.status() == IoStatus::kOk; }
+
+ private:
+  bool Emit(bool ok, std::string_view text) {
+    ++result_.lines;
+    if (!ok) ++result_.failed_lines;
+    out_.WriteLine(text);
+    return out_.status() == IoStatus::kOk;
+  }
+
+  Output& out_;
+  char separator_;
+  BatchResult& result_;
+  std::string text_;
+};
+
+// Batches of lines, closed at whichever limit comes first.
+constexpr std::size_t kBatchLines = 1024;
+constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
+
+// Several threads: this one cuts the lines into batches and writes the
+// answers, batch after batch in the order of the input; the workers compute
+// them. At most two batches per worker are in flight, and at most that many
+// times kBatchBytes of their input (a single batch may go beyond, when it
+// holds one long line: it then waits alone), so memory does not grow with
+// the input.
+class BatchPool {
+ public:
+  BatchPool(Output& out, char separator, unsigned threads, BatchResult& result)
+      : out_(out),
+        separator_(separator),
+        result_(result),
+        too_long_text_(LineTooLongMessage()),
+        max_batches_(std::size_t{2} * threads),
+        max_bytes_(max_batches_ * kBatchBytes) {
+    workers_.reserve(threads);
+    try {
+      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+  BatchPool(const BatchPool&) = delete;
+  BatchPool& operator=(const BatchPool&) = delete;
+  ~BatchPool() { Stop(); }
+
+  bool Line(std::string_view line) {
+    Batch& batch = Current();
+    batch.lines.push_back({batch.input.size(), line.size(), false});
+    batch.input.append(line);
+    return Full(batch) ? Submit() : true;
+  }
+  bool TooLong() {
+    Batch& batch = Current();
+    batch.lines.push_back({batch.input.size(), 0, true});
+    return Full(batch) ? Submit() : true;
+  }
+  bool HasPending() const {
+    return (current_ && !current_->lines.empty()) || !in_flight_.empty() || out_.HasPending();
+  }
+  bool Idle() { return Finish() && out_.Flush(); }
+  // Every line handed in, computed and written out (not flushed).
+  bool Finish() {
+    if (!Submit()) return false;
+    while (!in_flight_.empty()) {
+      if (!WriteOldest()) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct LineAt {
+    std::size_t begin;
+    std::size_t size;
+    bool too_long;
+  };
+  struct Batch {
+    std::string input;  // the lines, end to end
+    std::vector<LineAt> lines;
+    std::string output;  // each line's answer and its '\n'
+    std::size_t failed = 0;
+    std::exception_ptr error;  // what stopped the computation, if anything
+    bool done = false;         // guarded by mutex_
+  };
+
+  static bool Full(const Batch& batch) {
+    return batch.lines.size() >= kBatchLines || batch.input.size() >= kBatchBytes;
+  }
+
+  Batch& Current() {
+    if (!current_) {
+      if (spare_.empty()) {
+        current_ = std::make_unique<Batch>();
+      } else {
+        current_ = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    return *current_;
+  }
+
+  // The current batch to the workers, once there is room for it.
+  bool Submit() {
+    if (!current_ || current_->lines.empty()) return true;
+    while (!in_flight_.empty() && (in_flight_.size() >= max_batches_ ||
+                                   in_flight_bytes_ + current_->input.size() > max_bytes_)) {
+      if (!WriteOldest()) return false;
+    }
+    Batch* batch = current_.get();
+    in_flight_bytes_ += batch->input.size();
+    in_flight_.push_back(std::move(current_));
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(batch);
+    }
+    work_ready_.notify_one();
+    // Whatever is done already goes out, without waiting.
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (!in_flight_.front()->done) return true;
+      }
+      if (!WriteOldest()) return false;
+      if (in_flight_.empty()) return true;
+    }
+  }
+
+  // Waits for the oldest batch in flight and writes it out.
+  bool WriteOldest() {
+    std::unique_ptr<Batch> batch = std::move(in_flight_.front());
+    in_flight_.pop_front();
+    {
+      std::unique_lock lock(mutex_);
+      batch_done_.wait(lock, [&] { return batch->done; });
+    }
+    in_flight_bytes_ -= batch->input.size();
+    if (batch->error) std::rethrow_exception(batch->error);
+    result_.lines += batch->lines.size();
+    result_.failed_lines += batch->failed;
+    out_.Write(batch->output);
+    Recycle(std::move(batch));
+    return out_.status() == IoStatus::kOk;
+  }
+
+  void Recycle(std::unique_ptr<Batch> batch) {
+    // A batch that held a long line gives its memory back.
+    if (batch->input.capacity() > 2 * kBatchBytes || batch->output.capacity() > 8 * kBatchBytes) {
+      return;
+    }
+    batch->input.clear();
+    batch->lines.clear();
+    batch->output.clear();
+    batch->failed = 0;
+    batch->done = false;
+    spare_.push_back(std::move(batch));
+  }
+
+  void Work() {
+    // The extended unit's settings belong to each thread.
+    numeric::fpu::LoadStartupSettings();
+    std::string text;
+    for (;;) {
+      Batch* batch;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        batch = queue_.front();
+        queue_.pop_front();
+      }
+      try {
+        Compute(*batch, text);
+      } catch (...) {
+        batch->error = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        batch->done = true;
+      }
+      batch_done_.notify_one();
+    }
+  }
+
+  void Compute(Batch& batch, std::string& text) const {
+    for (const LineAt& line : batch.lines) {
+      bool ok = false;
+      if (line.too_long) {
+        batch.output.append(too_long_text_);
+      } else {
+        ok = ProcessLine(std::string_view(batch.input).substr(line.begin, line.size), separator_,
+                         text);
+        batch.output.append(text);
+      }
+      batch.output.push_back('\n');
+      if (!ok) ++batch.failed;
+    }
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  Output& out_;
+  const char separator_;
+  BatchResult& result_;
+  const std::string too_long_text_;
+  const std::size_t max_batches_;
+  const std::size_t max_bytes_;
+
+  // This thread's own.
+  std::unique_ptr<Batch> current_;
+  std::deque<std::unique_ptr<Batch>> in_flight_;  // in the order of the input
+  std::size_t in_flight_bytes_ = 0;
+  std::vector<std::unique_ptr<Batch>> spare_;
+
+  // Shared with the workers.
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable batch_done_;
+  std::deque<Batch*> queue_;  // not yet taken by a worker
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+template <class Sink>
+void Run(int in_fd, Sink& sink, BatchResult& result) {
+  const ReadEnd end = ReadLines(in_fd, sink);
+  // What was read before a read error is still answered.
+  const bool finished = !end.stopped && sink.Finish();
+  if (!end.stopped && finished && end.status != IoStatus::kOk) {
+    result.status = end.status;
+    result.error_number = end.error_number;
+  }
+}
+
+}  // namespace
+
+BatchResult RunBatch(int in_fd, Output& out, char separator, unsigned threads) {
+  BatchResult result;
+  std::unique_ptr<BatchPool> pool;
+  if (threads > 1) {
+    try {
+      pool = std::make_unique<BatchPool>(out, separator, threads, result);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one does the work alone.
+    }
+  }
+  if (pool) {
+    Run(in_fd, *pool, result);
+  } else {
+    DirectLines direct(out, separator, result);
+    Run(in_fd, direct, result);
+  }
+  if (result.status == IoStatus::kOk) {
+    result.status = out.status();
+    result.error_number = out.error_number();
+  }
+  return result;
+}
+
+unsigned DefaultThreadCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors, 1u, 8u);
 }
 
 std::string ErrorText(int error_number) {

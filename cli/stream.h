@@ -28,6 +28,8 @@ class Output {
 
   // `text` then '\n'.
   void WriteLine(std::string_view text);
+  // `text` as it is: lines already ended.
+  void Write(std::string_view text);
   // Writes what is buffered. False after any error.
   bool Flush();
   bool HasPending() const { return used_ != 0; }
@@ -53,12 +55,20 @@ struct BatchResult {
 };
 
 // Reads cases from `in_fd` until its end, one per line, and writes one line to
-// `out` for each. Memory stays bounded by the longest line kept (at most
-// kMaxLineBytes) whatever the length of the input. Stops at the first read or
-// write error. Output is flushed whenever the input has nothing more ready,
-// so that a case typed or piped in gets its answer at once; the caller flushes
-// at the end.
-BatchResult RunBatch(int in_fd, Output& out, char separator);
+// `out` for each, in the order of the input. Memory stays bounded by the
+// longest line kept (at most kMaxLineBytes) whatever the length of the input.
+// Stops at the first read or write error. Output is flushed whenever the input
+// has nothing more ready, so that a case typed or piped in gets its answer at
+// once; the caller flushes at the end.
+//
+// With `threads` above 1, that many worker threads compute batches of lines
+// while this one reads and writes; a few batches at most are in flight, and
+// the output is byte for byte the one of a single thread.
+BatchResult RunBatch(int in_fd, Output& out, char separator, unsigned threads = 1);
+
+// The worker threads used when none are asked for: one per processor, at
+// most 8, at least 1.
+unsigned DefaultThreadCount();
 
 // A French description of an errno value for the messages on standard error.
 std::string ErrorText(int error_number);

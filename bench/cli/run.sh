@@ -63,6 +63,8 @@ peak_kb() {  # program, input
 }
 
 echo "input: $lines lines, $(wc -c <"$work/big.csv") bytes; $rounds rounds each, alternately; median"
+processors=$(nproc)
+echo "diedre-cli worker threads: $((processors < 8 ? processors : 8)) (its default: one per processor, at most 8; $processors processors here)"
 awk -v n="$lines" -v c="$cli_ns" -v p="$plain_ns" 'BEGIN {
   printf "diedre-cli    %8.3f s  %10.0f lines/s\n", c / 1e9, n / (c / 1e9)
   printf "plain double  %8.3f s  %10.0f lines/s\n", p / 1e9, n / (p / 1e9)

@@ -1,7 +1,8 @@
 # diedre-cli: its pure functions, and the built program run end to end with
 # real pipes, files and /dev/full.
 find_package(Threads REQUIRED)
-add_executable(cli_unit_tests cli/batch_test.cpp cli/stream_test.cpp cli/printable.h
+add_executable(cli_unit_tests cli/batch_test.cpp cli/stream_test.cpp cli/threads_test.cpp
+  cli/printable.h
   ${PROJECT_SOURCE_DIR}/tests/unit/main.cpp)
 target_link_libraries(cli_unit_tests PRIVATE diedre_cli_batch GTest::gtest Threads::Threads)
 diedre_target_options(cli_unit_tests)

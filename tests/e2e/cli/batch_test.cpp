@@ -279,6 +279,55 @@ INSTANTIATE_TEST_SUITE_P(
                       "« --\xEF\xBF\xBD »"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// --threads=N: a count from 1 to 64 in decimal digits, or bad usage.
+struct ThreadsCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  unsigned threads;       // 0: none given, or refused
+  std::string error_has;  // when refused
+};
+
+void PrintTo(const ThreadsCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreadsOptionTest : public ::testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(ThreadsOptionTest, CountOrUsageError) {
+  const ThreadsCase& c = GetParam();
+  const Arguments a = ParseArguments(c.args);
+  EXPECT_EQ(a.threads.value_or(0), c.threads);
+  if (c.error_has.empty()) {
+    EXPECT_NE(static_cast<int>(a.mode), static_cast<int>(Mode::kUsageError)) << Escaped(a.error);
+  } else {
+    EXPECT_EQ(static_cast<int>(a.mode), static_cast<int>(Mode::kUsageError));
+    EXPECT_NE(a.error.find(c.error_has), std::string::npos) << Escaped(a.error);
+    EXPECT_NE(a.error.find("diedre-cli --help"), std::string::npos) << Escaped(a.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ThreadsOptionTest,
+    ::testing::Values(
+        ThreadsCase{"NoneGiven", {}, 0, ""},
+        ThreadsCase{"One", {"--threads=1"}, 1, ""},
+        ThreadsCase{"Four", {"--threads=4"}, 4, ""},
+        ThreadsCase{"SixtyFour", {"--threads=64"}, 64, ""},
+        ThreadsCase{"LeadingZero", {"--threads=08"}, 8, ""},
+        ThreadsCase{"LastWins", {"--threads=2", "--threads=3"}, 3, ""},
+        ThreadsCase{"WithDecimal", {"--decimal=,", "--threads=2"}, 2, ""},
+        ThreadsCase{"WithValues", With({"--threads=5"}), 5, ""},
+        ThreadsCase{"Zero", {"--threads=0"}, 0, "« 0 » refusé : un entier de 1 à 64"},
+        ThreadsCase{"SixtyFive", {"--threads=65"}, 0, "« 65 » refusé"},
+        ThreadsCase{"Huge", {"--threads=99999999999999999999"}, 0, "refusé"},
+        ThreadsCase{"Negative", {"--threads=-2"}, 0, "« -2 » refusé"},
+        ThreadsCase{"Plus", {"--threads=+2"}, 0, "« +2 » refusé"},
+        ThreadsCase{"NotANumber", {"--threads=x"}, 0, "« x » refusé"},
+        ThreadsCase{"Space", {"--threads= 2"}, 0, "refusé"},
+        ThreadsCase{"Fraction", {"--threads=2.5"}, 0, "refusé"},
+        ThreadsCase{"WithoutValue", {"--threads"}, 0, "attend un nombre : --threads=N."},
+        ThreadsCase{"EmptyValue", {"--threads="}, 0, "attend un nombre : --threads=N."},
+        ThreadsCase{"PrefixIsUnknown", {"--threadsx=2"}, 0, "Option inconnue"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(DecimalSeparatorTest, EveryAsciiByte) {
   for (int c = 1; c < 0x80; ++c) {
     const char ch = static_cast<char>(c);
@@ -298,6 +347,8 @@ TEST(HelpTextTest, StatesTheLimitsTheProgramApplies) {
   EXPECT_NE(help.find("xa;ya;za;xb;yb;zb;xc;yc;zc;xs;ys;zs"), std::string::npos);
   EXPECT_NE(help.find("U+FFFD"), std::string::npos);
   EXPECT_NE(help.find("--decimal=C"), std::string::npos);
+  EXPECT_NE(help.find("--threads=N"), std::string::npos);
+  EXPECT_NE(help.find("de 1 à " + std::to_string(kMaxThreads)), std::string::npos);
   EXPECT_EQ(help.back(), '\n');
 }
 

@@ -110,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "~Séparateur décimal « ; » refusé"},
         ArgumentsCase{"DecimalTwoCharacters", Args({"--decimal=ab"}, kStartup), "C", 2, "",
                       "~« ab » refusé"},
+        ArgumentsCase{"ThreadsWithValues", Args({"--threads=3"}, kStartup), "C", 0,
+                      "126.788833558909\n", ""},
+        ArgumentsCase{"ThreadsZero", Args({"--threads=0"}, kStartup), "C", 2, "",
+                      "~Nombre de fils de calcul « 0 » refusé"},
+        ArgumentsCase{"ThreadsTooMany", {"--threads=65"}, "C", 2, "", "~« 65 » refusé"},
+        ArgumentsCase{"ThreadsWithoutValue", {"--threads"}, "C", 2, "",
+                      "~L'option --threads attend un nombre"},
         ArgumentsCase{"Version", {"--version"}, "C", 0, "diedre-cli " DIEDRE_VERSION "\n", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -187,7 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "'" + kFffd + "(" + kNotANumber + "\n'" + kFffd + "t" + kFffd + kNotANumber +
                       "\n"},
         BatchCase{"ValidUtf8Quoted", {}, "été;0;0;0;0;1;0;1;0;0;0;0\n", 1,
-                  "'été" + kNotANumber + "\n"}),
+                  "'été" + kNotANumber + "\n"},
+        BatchCase{"MixedOnThreeThreads",
+                  {"--threads=3"},
+                  kRight + "\n;0;0;0;0;1;0;1;0;0;0;0\n1;2;3\n\n" +
+                      "-50;22;-31;18;-38;-4;-50;22;-31;26;-44;-37\n" + kRight + "\r\n" + kRight,
+                  1,
+                  "90\n'" + kNotANumber + "\nLigne de 3 champs : 12 attendus.\n" +
+                      "Ligne vide : 12 champs attendus.\nOpération flottante incorrecte.\n90\n90\n"},
+        BatchCase{"AllGoodOnEightThreads", {"--threads=8"},
+                  "20;50;100;90;100;80;50;150;110;70;30;10\n" + kRight + "\n", 0,
+                  "126.788833558909\n90\n"},
+        BatchCase{"EmptyInputOnTwoThreads", {"--threads=2"}, "", 0, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Input made of one line repeated, written to a file the child reads.
@@ -249,6 +267,55 @@ TEST(StreamTest, AnswersEachLineBeforeTheInputEnds) {
   ExpectOutcome(o, 0, "90\n135\n", "");
 }
 
+TEST(StreamTest, AnswersBeforeTheInputEndsWithThreads) {
+  Launch launch;
+  launch.args = {"--threads=4"};
+  launch.stdin_text = kRight + "\n" + "1;0;0;0;0;1;1;1;0;0;0;0\n";
+  launch.answer_before_end = true;
+  const Outcome o = RunProgram(launch);
+  EXPECT_TRUE(o.answered_before_end) << "the first answer waited for the end of the input";
+  ExpectOutcome(o, 0, "90\n135\n", "");
+}
+
+TEST(StreamTest, SameOutputWhateverTheThreadCount) {
+  // Many batches of varied cases, good and bad, with integer coordinates
+  // spread wide enough that the angles differ.
+  std::string input;
+  std::uint32_t x = 12345;
+  auto next = [&x] {
+    x = x * 1103515245u + 12345u;
+    return static_cast<int>((x >> 8) % 2001) - 1000;
+  };
+  for (int i = 0; i < 30'000; ++i) {
+    if (i % 97 == 0) {
+      input += "1;2;x\n";
+      continue;
+    }
+    for (int f = 0; f < 12; ++f) input += std::to_string(next()) + (f < 11 ? ";" : "\n");
+  }
+  const TempFile file(input);
+  std::string single;
+  for (const char* threads : {"--threads=1", "--threads=2", "--threads=6"}) {
+    SCOPED_TRACE(threads);
+    Launch launch;
+    launch.args = {threads};
+    launch.input = Input::kFile;
+    launch.stdin_path = file.path();
+    const Outcome o = RunProgram(launch);
+    EXPECT_EQ(o.exit_code, 1) << Escaped(o.err);
+    EXPECT_EQ(o.err, "");
+    if (single.empty()) {
+      single = o.out;
+      EXPECT_EQ(std::count(single.begin(), single.end(), '\n'), 30'000);
+      continue;
+    }
+    const auto differ = std::mismatch(o.out.begin(), o.out.end(), single.begin(), single.end());
+    const auto at = static_cast<std::size_t>(differ.first - o.out.begin());
+    EXPECT_TRUE(o.out == single) << "first difference at byte " << at << " of " << o.out.size()
+                                 << ": " << Escaped(o.out.substr(at > 20 ? at - 20 : 0, 60));
+  }
+}
+
 TEST(StreamTest, ManyLinesInOrder) {
   // More output than a pipe holds, in blocks that split lines anywhere.
   const std::string pair = kRight + "\n" + "1;0;0;0;0;1;1;1;0;0;0;0\r\n";
@@ -292,6 +359,7 @@ TEST(OutputFailureTest, FullDiskIsReportedInFrench) {
       {"Arguments", kStartup, ""},
       {"OneLine", {}, kRight + "\n"},
       {"ManyLines", {}, Repeat(kRight + "\n", 10'000)},
+      {"ManyLinesOnFourThreads", {"--threads=4"}, Repeat(kRight + "\n", 10'000)},
       {"Help", {"--help"}, ""},
   };
   for (const Form& f : forms) {
@@ -323,6 +391,20 @@ TEST(OutputFailureTest, BrokenPipeEndsQuietly) {
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_EQ(o.err, "") << Escaped(o.err);
   }
+}
+
+TEST(OutputFailureTest, BrokenPipeEndsTheWorkersQuietly) {
+  // The reader goes away while batches are in flight.
+  const TempFile input(Repeat(kRight + "\n", 100'000));
+  Launch launch;
+  launch.args = {"--threads=4"};
+  launch.input = Input::kFile;
+  launch.stdin_path = input.path();
+  launch.stdout_to = StdoutTo::kClosedAfterLine;
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.signal, 0) << "ended by a signal";
+  EXPECT_EQ(o.exit_code, 2);
+  EXPECT_EQ(o.err, "") << Escaped(o.err);
 }
 
 TEST(InputFailureTest, UnreadableInputIsReported) {

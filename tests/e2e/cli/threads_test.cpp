@@ -1,0 +1,258 @@
+// RunBatch with worker threads: the very bytes of one thread, in the order of
+// the input, however the input comes; and the end of the work on an error.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/stream.h"
+#include "printable.h"
+
+namespace diedre::cli {
+namespace {
+
+using cli_test::Escaped;
+
+// A coordinate text of some kind: an integer, a decimal fraction of up to
+// fifteen digits, a number with an exponent (now and then large enough to
+// overflow), or, rarely, a text that is not a number.
+std::string RandomField(std::mt19937_64& rng) {
+  std::string s = rng() % 3 == 0 ? "-" : "";
+  const auto kind = rng() % 200;
+  if (kind < 60) {
+    s += std::to_string(rng() % 1000);
+  } else if (kind < 140) {
+    s += std::to_string(rng() % 1000) + "." + std::to_string(rng() % 1'000'000'000'000'000);
+  } else if (kind < 196) {
+    s += std::to_string(rng() % 100) + "." + std::to_string(rng() % 100'000) + "e" +
+         std::to_string(static_cast<int>(rng() % 21) - 10);
+  } else if (kind < 198) {
+    s += "3.5e" + std::to_string(rng() % 10 + 30);
+  } else {
+    s += rng() % 2 == 0 ? "1,5" : "x";
+  }
+  return s;
+}
+
+// Cases with random coordinates, so that the arithmetic itself is compared,
+// and among them lines of the wrong shape.
+std::string MakeInput(std::uint64_t seed, std::size_t count) {
+  std::mt19937_64 rng(seed);
+  std::string input;
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (rng() % 16) {
+      case 0: input += "\n"; break;
+      case 1: input += "1;2;3\r\n"; break;
+      case 2: input += "-50;22;-31;18;-38;-4;-50;22;-31;26;-44;-37\n"; break;
+      default: {
+        std::string line;
+        for (int f = 0; f < 12; ++f) line += (f == 0 ? "" : ";") + RandomField(rng);
+        input += line + (rng() % 4 == 0 ? "\r\n" : "\n");
+      }
+    }
+  }
+  return input;
+}
+
+// What ProcessLine gives for every line of `input`.
+std::string Expected(const std::string& input, std::size_t* failed) {
+  std::string expected;
+  std::string one;
+  *failed = 0;
+  std::size_t begin = 0;
+  while (begin < input.size()) {
+    std::size_t end = input.find('\n', begin);
+    if (end == std::string::npos) end = input.size();
+    if (!ProcessLine(std::string_view(input).substr(begin, end - begin), '.', one)) ++*failed;
+    expected += one + "\n";
+    begin = end + 1;
+  }
+  return expected;
+}
+
+std::string ReadAll(int fd) {
+  std::string got(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+  EXPECT_EQ(::pread(fd, got.data(), got.size(), 0), static_cast<ssize_t>(got.size()));
+  return got;
+}
+
+void ExpectSameText(const std::string& got, const std::string& wanted, const std::string& what) {
+  if (got == wanted) return;
+  std::size_t at = 0;
+  while (at < got.size() && at < wanted.size() && got[at] == wanted[at]) ++at;
+  ADD_FAILURE() << what << ": first difference at byte " << at << " of " << got.size() << "\ngot "
+                << Escaped(got.substr(at > 40 ? at - 40 : 0, 100)) << "\nwanted "
+                << Escaped(wanted.substr(at > 40 ? at - 40 : 0, 100));
+}
+
+struct Ran {
+  BatchResult result;
+  std::string out;
+};
+
+// RunBatch on an input that is always ready (a memory file).
+Ran RunOnFile(const std::string& input, unsigned threads) {
+  const int in_fd = ::memfd_create("diedre-cli-in", 0);
+  const int out_fd = ::memfd_create("diedre-cli-out", 0);
+  EXPECT_GE(in_fd, 0);
+  EXPECT_GE(out_fd, 0);
+  EXPECT_EQ(::write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::lseek(in_fd, 0, SEEK_SET);
+  Ran ran;
+  {
+    Output out(out_fd);
+    ran.result = RunBatch(in_fd, out, '.', threads);
+    EXPECT_TRUE(out.Flush());
+  }
+  ran.out = ReadAll(out_fd);
+  ::close(in_fd);
+  ::close(out_fd);
+  return ran;
+}
+
+TEST(ThreadedBatchTest, SameBytesAsOneThread) {
+  const std::string input = MakeInput(20261222, 40'000);
+  std::size_t failed = 0;
+  const std::string expected = Expected(input, &failed);
+  ASSERT_GT(failed, 0u);
+  ASSERT_LT(failed, std::size_t{40'000} / 2);  // mostly angles, so the arithmetic is compared
+
+  const Ran one = RunOnFile(input, 1);
+  EXPECT_EQ(one.result.status, IoStatus::kOk);
+  ExpectSameText(one.out, expected, "one thread");
+  for (const unsigned threads : {2u, 4u, 7u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Ran many = RunOnFile(input, threads);
+    EXPECT_EQ(many.result.status, IoStatus::kOk);
+    EXPECT_EQ(many.result.lines, 40'000u);
+    EXPECT_EQ(many.result.failed_lines, failed);
+    ExpectSameText(many.out, one.out, std::to_string(threads) + " threads");
+  }
+}
+
+TEST(ThreadedBatchTest, SlowPiecewiseInputKeepsTheOrder) {
+  // Pieces of any size, with pauses that leave the pipe empty, so that the
+  // reader hands in small batches and writes out what is done; lines beyond
+  // the limit among them, and a last line without '\n'.
+  std::string input = MakeInput(7, 3000);
+  const std::string too_long(kMaxLineBytes + 1, ' ');
+  input.insert(input.find('\n', input.size() / 3) + 1, too_long + "\n");
+  input += too_long + "\r\n" + "1;0;0;0;0;1;0;1;0;0;0;0";
+  std::size_t failed = 0;
+  const std::string expected = Expected(input, &failed);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&input, fd = fds[1]] {
+    std::mt19937_64 pieces(99);
+    std::size_t at = 0;
+    while (at < input.size()) {
+      const std::size_t want = pieces() % 8 == 0 ? pieces() % 100'000 + 1 : pieces() % 2000 + 1;
+      const ssize_t n = ::write(fd, input.data() + at, std::min(want, input.size() - at));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+      if (pieces() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ::close(fd);
+  });
+  const int out_fd = ::memfd_create("diedre-cli-out", 0);
+  ASSERT_GE(out_fd, 0);
+  BatchResult result;
+  {
+    Output out(out_fd);
+    result = RunBatch(fds[0], out, '.', 4);
+    EXPECT_TRUE(out.Flush());
+  }
+  writer.join();
+  ::close(fds[0]);
+  const std::string got = ReadAll(out_fd);
+  ::close(out_fd);
+  EXPECT_EQ(result.status, IoStatus::kOk);
+  EXPECT_EQ(result.failed_lines, failed);
+  ExpectSameText(got, expected, "4 threads");
+}
+
+TEST(ThreadedBatchTest, AnswersWhileTheInputWaits) {
+  // The second line is written only once the first one's answer is out: a
+  // batch that waited for more input, or for other lines, would never end.
+  int in[2];
+  int out_pipe[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out_pipe), 0);
+  std::string answered;
+  std::thread user([&answered, in_fd = in[1], out_fd = out_pipe[0]] {
+    const std::string lines[] = {"1;0;0;0;0;1;0;1;0;0;0;0\n", "1;0;0;0;0;1;1;1;0;0;0;0\n"};
+    for (const std::string& line : lines) {
+      if (::write(in_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      // Wait for the answer's '\n'; a minute without one is a failure, not a hang.
+      const std::size_t before = answered.size();
+      pollfd p{out_fd, POLLIN, 0};
+      while (answered.find('\n', before) == std::string::npos && ::poll(&p, 1, 60'000) > 0) {
+        char buffer[64];
+        const ssize_t n = ::read(out_fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        answered.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (answered.find('\n', before) == std::string::npos) break;
+    }
+    ::close(in_fd);
+  });
+  BatchResult result;
+  {
+    Output out(out_pipe[1]);
+    result = RunBatch(in[0], out, '.', 4);
+    EXPECT_TRUE(out.Flush());
+  }
+  user.join();
+  ::close(in[0]);
+  ::close(out_pipe[0]);
+  ::close(out_pipe[1]);
+  EXPECT_EQ(result.status, IoStatus::kOk);
+  EXPECT_EQ(result.lines, 2u);
+  EXPECT_EQ(answered, "90\n135\n") << Escaped(answered);
+}
+
+TEST(ThreadedBatchTest, WriteErrorStopsTheWork) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  const std::string input = MakeInput(3, 50'000);
+  const int in_fd = ::memfd_create("diedre-cli-in", 0);
+  ASSERT_GE(in_fd, 0);
+  ASSERT_EQ(::write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::lseek(in_fd, 0, SEEK_SET);
+  BatchResult result;
+  {
+    Output out(full);
+    result = RunBatch(in_fd, out, '.', 4);
+    EXPECT_FALSE(out.Flush());
+  }
+  ::close(in_fd);
+  ::close(full);
+  EXPECT_EQ(result.status, IoStatus::kWriteError);
+  EXPECT_EQ(result.error_number, ENOSPC);
+  EXPECT_LT(result.lines, 50'000u) << "the reading went on after the output failed";
+}
+
+TEST(ThreadedBatchTest, DefaultCountIsBetweenOneAndEight) {
+  const unsigned n = DefaultThreadCount();
+  EXPECT_GE(n, 1u);
+  EXPECT_LE(n, 8u);
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors >= 1) {
+    EXPECT_EQ(n, std::min(processors, 8u));
+  }
+}
+
+}  // namespace
+}  // namespace diedre::cli
