@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Diedre and runs every test: the GCC build with all tests, then the
-# core and the companion again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds Diedre and runs every test: the GCC build with all tests; the core
+# and the companion again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer; then each libFuzzer
+# target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +17,11 @@ echo "== Clang, ASan + UBSan: core and companion"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+echo "== Clang, ThreadSanitizer: the companion and its worker threads"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
