@@ -18,17 +18,9 @@ for f in "$program" "$probe" "$bare"; do
   [ -x "$f" ] || { echo "missing $f (build with DIEDRE_BUILD_BENCH=ON first)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+# A private X server and a scratch folder $work, both gone when this ends.
+. scripts/xvfb.sh
+xvfb_start
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
