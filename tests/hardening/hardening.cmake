@@ -34,8 +34,3 @@ hardening_replay(command diedre_core)
 if(TARGET diedre_cli_batch)
   hardening_replay(batch_line diedre_cli_batch diedre_core)
 endif()
-
-# Not a test: the timings of long inputs, run by fuzz/bench-long-inputs.sh.
-add_executable(hardening_long_input_bench ${_hardening_dir}/long_input_bench.cpp)
-target_link_libraries(hardening_long_input_bench PRIVATE diedre_core)
-diedre_target_options(hardening_long_input_bench)

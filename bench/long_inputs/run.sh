@@ -5,18 +5,18 @@
 # stays near 2 for a linear conversion. Then, if diedre-cli is built, one
 # batch line of twelve long fields through the program itself.
 #
-#   fuzz/bench-long-inputs.sh [MAX]
+#   bench/long_inputs/run.sh [MAX]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 max=${1:-$((64 * 1024 * 1024))}
 dir=build/bench-long-inputs
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIEDRE_WERROR=ON \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DDIEDRE_BUILD_GUI=OFF -DDIEDRE_BUILD_BENCH=OFF -DDIEDRE_BUILD_TESTS=ON > /dev/null
-cmake --build "$dir" -j "$(nproc)" --target hardening_long_input_bench diedre-cli > /dev/null
+  -DDIEDRE_BUILD_GUI=OFF -DDIEDRE_BUILD_BENCH=ON -DDIEDRE_BUILD_TESTS=OFF > /dev/null
+cmake --build "$dir" -j "$(nproc)" --target bench_long_inputs diedre-cli > /dev/null
 
-"$dir/tests/hardening_long_input_bench" "$max"
+"$dir/bench/bench_long_inputs" "$max"
 
 cli=$dir/cli/diedre-cli
 if [ -x "$cli" ]; then
