@@ -6,8 +6,10 @@
 #   bench/core/run.sh [build-dir] [--check] [--repetitions N] [--min-time S]
 #
 #   build-dir      default build/bench-core; configured here when it has no cache
-#   --check        first compare the fast conversions and command with their
-#                  first versions on 4 million random inputs each (about a minute)
+#   --check        first run the seeded comparison of the whole numeric path
+#                  with its independent model on GNU MPFR, at 2 million cases
+#                  (tests/sweeps), in a build of its own: after a change made
+#                  for speed, the results must stay bit for bit the same
 #   --repetitions  runs of each benchmark, the median is used (default 10)
 #   --min-time     seconds per run (default 0.3)
 #
@@ -40,7 +42,7 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [ "$build_type" != "Release" ]; then
   echo "run.sh: note: $build is a '$build_type' build, not Release" >&2
 fi
-cmake --build "$build" --target bench_core bench_core_equivalence
+cmake --build "$build" --target bench_core
 bench="$build/bench/bench_core"
 if [ ! -x "$bench" ]; then
   echo "run.sh: $bench was not built (is Google Benchmark, libbenchmark-dev, installed?)" >&2
@@ -48,7 +50,11 @@ if [ ! -x "$bench" ]; then
 fi
 
 if [ "$check" -eq 1 ]; then
-  "$build/bench/bench_core_equivalence" 4
+  sweeps=build/bench-core-check
+  [ -f "$sweeps/CMakeCache.txt" ] || cmake -S . -B "$sweeps" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDIEDRE_BUILD_GUI=OFF -DDIEDRE_BUILD_BENCH=OFF -DDIEDRE_BUILD_TESTS=ON >/dev/null
+  cmake --build "$sweeps" --target sweep_tests
+  DIEDRE_SWEEP_CASES=2000000 "$sweeps/tests/sweeps/sweep_tests"
 fi
 
 # One processor, when taskset is there: fewer migrations, steadier figures.
