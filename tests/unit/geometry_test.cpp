@@ -5,6 +5,7 @@
 #include "diedre/geometry.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
+#include "numeric/number_to_text.h"
 #include "support.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(VecAngle, SmallestAngleComesFromLargestCosineBelowOne) {
   const Real6 c = numeric::FromExtended(testing_support::Opaque(ToExtended(d)) /
                                         (ToExtended(n) * ToExtended(n)));
   EXPECT_EQ(c, Real6::FromFields(false, 128, Real6::kFractionMask)) << Hex(ToExtended(c));
-  EXPECT_EQ(diedre::VecAngle(u, u), diedre::CosToDeg(c));
+  EXPECT_EQ(numeric::NumberToText(diedre::VecAngle(u, u), '.'), "7.72747692624476E-5");
 }
 
 struct CosCase {
