@@ -67,6 +67,7 @@ TEST_P(SeparatorRule, OneCharacterSettingElsePoint) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SeparatorRule, ::testing::ValuesIn(kSeparatorCases), testing_support::RowName());
 
+#ifndef _WIN32  // POSIX locales named by LC_ALL and LC_NUMERIC; Windows reads its regional settings
 // Reads the locale named by the environment, as the program's edges do.
 class UserSeparator : public ::testing::Test {
  protected:
@@ -99,5 +100,6 @@ TEST_F(UserSeparator, UnknownLocaleGivesPoint) {
   setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
   EXPECT_EQ(numeric::ReadUserSeparator(), '.');
 }
+#endif
 
 }  // namespace
