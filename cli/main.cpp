@@ -14,7 +14,7 @@
 #include "cli/output.h"
 #include "cli/stream.h"
 #include "numeric/fpu.h"
-#include "numeric/separator.h"
+#include "system/decimal_separator.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ int Run(int argc, char** argv) {
   }
 
   const char separator =
-      parsed.separator.has_value() ? *parsed.separator : numeric::ReadUserSeparator();
+      parsed.separator.has_value() ? *parsed.separator : diedre::system::ReadUserSeparator();
 
   if (parsed.mode == diedre::cli::Mode::kArguments) {
     std::string text;
