@@ -56,6 +56,28 @@ std::string PlainDecimal(Rng& r, char sep) {
   return t;
 }
 
+// A plain decimal text of 19 digits next to a midpoint between two six-byte
+// values: there the quotient's rounding to 64 bits decides which way the
+// store goes, and one wrong bit in the integer division shows.
+std::string NearMidpoint(Rng& r, char sep) {
+  const auto sig40 = (std::uint64_t{1} << 39) | (r.Next() & ((std::uint64_t{1} << 39) - 1));
+  const int power = static_cast<int>(r.Between(-20, 33));
+  const long double m =
+      (static_cast<long double>(sig40) + 0.5L) * __builtin_ldexpl(1.0L, power - 39);
+  int whole_digits = 0;
+  for (long double p = 1.0L; p <= m; p *= 10.0L) ++whole_digits;
+  const int fraction = whole_digits == 0 ? 18 : 19 - whole_digits;
+  long double scale = 1.0L;
+  for (int i = 0; i < fraction; ++i) scale *= 10.0L;
+  const auto whole = static_cast<std::uint64_t>(__builtin_llroundl(m * scale) + r.Between(-2, 2));
+  std::string digits = std::to_string(whole);
+  if (digits.size() < static_cast<std::size_t>(fraction) + 1) {
+    digits.insert(0, static_cast<std::size_t>(fraction) + 1 - digits.size(), '0');
+  }
+  digits.insert(digits.size() - static_cast<std::size_t>(fraction), 1, sep);
+  return (r.Below(2) == 0 ? "-" : "") + digits;
+}
+
 struct Outcome {
   Fault fault = Fault::kNone;
   std::string message;
@@ -99,7 +121,10 @@ TEST(FastPathSweep, IntegerConversionEqualsTheProcedure) {
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i < texts; ++i) {
     const char sep = rng.Below(8) == 0 ? RandomSeparator(rng) : (rng.Below(2) == 0 ? '.' : ',');
-    const std::string t = rng.Below(4) == 0 ? RandomText(rng, sep) : PlainDecimal(rng, sep);
+    const auto kind = rng.Below(4);
+    const std::string t = kind == 0   ? RandomText(rng, sep)
+                          : kind == 1 ? NearMidpoint(rng, sep)
+                                      : PlainDecimal(rng, sep);
     const Outcome plain = RunSide([&] { return numeric::plain::TextToReal6(t, sep); }, sep);
     const Outcome first = RunSide([&] { return numeric::TextToReal6(t, sep); }, sep);
     std::uint64_t word = 0;
