@@ -1,6 +1,7 @@
 #include "diedre/fast_command.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "numeric/extended.h"
@@ -16,27 +17,18 @@ using Word = std::uint64_t;
 constexpr Word kExponentByte = 0xFF;
 constexpr int kSignShift = 47;
 
-// 2^(e - 129 - 39) for e = 1 to 255, the weight of the last significand bit;
-// 0 for e = 0, so that a zero word gives +0 without a branch.
-constexpr std::array<long double, 256> kWeight = [] {
-  std::array<long double, 256> table{};
-  long double p = 1.0L;
-  for (int i = 0; i < 167; ++i) p /= 2;  // 2^-167, for e = 1
-  for (std::size_t e = 1; e < table.size(); ++e) {
-    table[e] = p;
-    p *= 2;
-  }
-  return table;
-}();
+// Every Real6 is a double: its 40-bit significand and its exponent fit. So
+// ToExtended on a word is the double built from its fields in an integer
+// register, loaded exactly; e = 0 is +0.
+constexpr int kDoubleFractionBits = 52;
+constexpr Word kDoubleBiasShift = 1023 - numeric::Real6::kExponentBias;
 
-// ToExtended on a word: the signed 40-bit significand, an exact integer,
-// times its weight.
 inline long double X(Word w) {
-  const auto m = static_cast<std::int64_t>(((w >> 8) & numeric::Real6::kFractionMask) |
-                                           (std::uint64_t{1} << numeric::Real6::kFractionBits));
-  const auto negative = static_cast<std::int64_t>((w >> kSignShift) & 1U);
-  const std::int64_t signed_m = (m ^ -negative) + negative;
-  return static_cast<long double>(signed_m) * kWeight[w & kExponentByte];
+  const Word e = w & kExponentByte;
+  const Word bits = ((w >> kSignShift) << 63) | ((e + kDoubleBiasShift) << kDoubleFractionBits) |
+                    (((w >> 8) & numeric::Real6::kFractionMask)
+                     << (kDoubleFractionBits - numeric::Real6::kFractionBits));
+  return static_cast<long double>(std::bit_cast<double>(e == 0 ? Word{0} : bits));
 }
 
 constexpr Word WordOf(numeric::Real6 r) {
@@ -48,27 +40,52 @@ constexpr Word kHalfPi = WordOf(numeric::kHalfPi);
 constexpr Word k180 = WordOf(numeric::k180);
 constexpr Word kMinusOne = 129 | (Word{1} << kSignShift);
 
-// One line's stores. FromExtended's rounding on the bits, with the overflow
-// error only noted; every word stored is folded into `seen`, which the status
-// read takes as its input, so that the read comes after every operation.
+// One line's stores: FromExtended's rounding, with the overflow error only
+// noted. Every word stored is folded into `seen`, which the status read takes
+// as its input, so that the read comes after every operation.
+//
+// The value goes out through a double, in the unit's rounding to nearest:
+// its top 53 bits then hold the extended value's top 41 bits unless the
+// rounding carried into them, which leaves the low 12 bits zero. Only then,
+// and only when the double is not the value itself, are the 80 bits read.
 struct Stores {
   Word seen = 0;
   bool beyond = false;
 
-  Word Store(long double x) {
-    const numeric::extended::Bits b = numeric::extended::BitsOf(x);
-    const int biased = b.sign_exponent & numeric::extended::kExponentMask;
-    Word kept = (b.significand >> 24) + ((b.significand >> 23) & 1U);
+  // The word from a sign, the exponent biased as a Real6's and the top 41
+  // bits of the significand (leading bit at bit 40).
+  Word Pack(bool negative, int biased, Word top41) {
+    const Word kept = (top41 >> 1) + (top41 & 1U);
+    // A carry out of the 40 bits leaves the fraction zero, one binade up.
     const Word carry = kept >> numeric::Real6::kSignificandBits;
-    kept >>= carry;
-    const int e = biased - numeric::extended::kExponentBias + numeric::Real6::kExponentBias +
-                  static_cast<int>(carry);
+    const int e = biased + static_cast<int>(carry);
     beyond |= e > numeric::Real6::kMaxBiasedExponent;  // also infinity and NaN
     Word w = static_cast<Word>(e) | ((kept & numeric::Real6::kFractionMask) << 8) |
-             (Word{(b.sign_exponent & numeric::extended::kSignBit) != 0} << kSignShift);
-    if (e <= 0 || b.significand == 0) w = 0;
+             (Word{negative} << kSignShift);
+    if (e <= 0) w = 0;
     seen |= w;
     return w;
+  }
+
+  Word Store(long double x) {
+    const double d = static_cast<double>(x);
+    const auto bits = std::bit_cast<Word>(d);
+    if ((bits & 0xFFF) == 0 && static_cast<long double>(d) != x) return StoreExactly(x);
+    const int biased_double = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FF);
+    // A double exponent of 0 (zero, or far below the range) gives e <= 0.
+    const int biased =
+        biased_double == 0 ? -2048 : biased_double - static_cast<int>(kDoubleBiasShift);
+    const Word significand =
+        (bits & ((Word{1} << kDoubleFractionBits) - 1)) | (Word{1} << kDoubleFractionBits);
+    return Pack((bits >> 63) != 0, biased, significand >> 12);
+  }
+
+  [[gnu::noinline]] Word StoreExactly(long double x) {
+    const numeric::extended::Bits b = numeric::extended::BitsOf(x);
+    const int biased = b.sign_exponent & numeric::extended::kExponentMask;
+    int e = biased - numeric::extended::kExponentBias + numeric::Real6::kExponentBias;
+    if (biased == 0 || b.significand == 0) e = -2048;
+    return Pack((b.sign_exponent & numeric::extended::kSignBit) != 0, e, b.significand >> 23);
   }
 };
 

@@ -21,6 +21,27 @@ constexpr std::array<std::uint64_t, kExactDigits + 1> PowersOfFive() {
 }
 constexpr auto kPow5 = PowersOfFive();
 
+__extension__ typedef unsigned __int128 u128;  // GCC and Clang both have it
+
+// For 5^k and a shift s (the bit length of 5^k, or one less):
+// floor(2^(63 + s) / 5^k), so that (top x R) >> 63 is within 2 below
+// floor(top x 2^s / 5^k).
+struct Reciprocals {
+  std::uint64_t of_shift[kExactDigits + 1][2];  // [k][s - (bits - 1)]
+};
+constexpr Reciprocals MakeReciprocals() {
+  Reciprocals r{};
+  for (std::size_t k = 1; k <= kExactDigits; ++k) {
+    const int bits = static_cast<int>(std::bit_width(kPow5[k]));
+    for (int j = 0; j < 2; ++j) {
+      const int shift = bits - 1 + j;
+      r.of_shift[k][j] = static_cast<std::uint64_t>((u128{1} << (63 + shift)) / kPow5[k]);
+    }
+  }
+  return r;
+}
+constexpr Reciprocals kReciprocals = MakeReciprocals();
+
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The stored word of (-1)^negative x significand x 2^(exponent - 63), the
@@ -79,12 +100,20 @@ bool PlainDecimalToReal6(std::string_view text, char separator, std::uint64_t& w
   const std::uint64_t five = kPow5[static_cast<std::size_t>(k)];
   const int five_zeros = std::countl_zero(five);
   const int five_bits = 64 - five_zeros;
-  const int shift = top >= (five << five_zeros) ? five_bits - 1 : five_bits;
-  const std::uint64_t high = top >> (64 - shift);
-  const std::uint64_t low = top << shift;
-  std::uint64_t quotient;
-  std::uint64_t rest;
-  asm("divq %4" : "=a"(quotient), "=d"(rest) : "a"(low), "d"(high), "rm"(five) : "cc");
+  const int below = top >= (five << five_zeros) ? 0 : 1;
+  const int shift = five_bits - 1 + below;
+  // The quotient floor(top x 2^shift / 5^k) by a multiplication with the
+  // reciprocal, at most 2 too small, then made exact by its rest, computed
+  // modulo 2^64 (the rest is below 3 x 5^k, far below 2^64).
+  const std::uint64_t reciprocal =
+      kReciprocals.of_shift[static_cast<std::size_t>(k)][static_cast<std::size_t>(below)];
+  std::uint64_t quotient = static_cast<std::uint64_t>((u128{top} * reciprocal) >> 63);
+  std::uint64_t rest = (top << shift) - quotient * five;
+  for (int fix = 0; fix < 2; ++fix) {
+    const bool more = rest >= five;
+    quotient += more ? 1 : 0;
+    rest -= more ? five : 0;
+  }
   int exponent = 63 - shift - zeros - k;
   if (2 * rest > five) {
     ++quotient;

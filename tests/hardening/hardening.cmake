@@ -33,6 +33,7 @@ endfunction()
 
 hardening_replay(text_to_number diedre_numeric)
 hardening_replay(command diedre_core)
+hardening_replay(fast_path diedre_core)
 if(TARGET diedre_cli_batch)
   hardening_replay(batch_line diedre_cli_batch diedre_core)
 endif()

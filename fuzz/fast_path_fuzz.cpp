@@ -1,0 +1,101 @@
+// The fast paths against the procedure: twelve box texts and a separator.
+//
+// Input layout, as for the command target: the first byte picks the
+// separator (even: ".", odd: ","); the rest splits on newline bytes into the
+// boxes in the order they are read; boxes the input does not reach keep their
+// start-up text.
+//
+// Invariants: each box gives the same six bytes, or the same error class and
+// message, by the conversion with its integer path first and by the procedure
+// alone, and the integer path, where it decides, gives those bytes; the
+// command with its fast path first gives the very bytes, error class and
+// message of the procedure alone; after each the extended unit is in its
+// start-up state.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "diedre/command.h"
+#include "fuzz/fuzz_checks.h"
+#include "numeric/errors.h"
+#include "numeric/fast_text_to_number.h"
+#include "numeric/fpu.h"
+#include "numeric/text_to_number.h"
+
+namespace {
+
+using numeric::Real6;
+
+constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
+    "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
+
+// A result or an error, as one comparable text: the six bytes in hex, or the
+// error class and its whole message.
+template <class F>
+std::string Outcome(F&& f) {
+  try {
+    return "bytes " + fuzz::HexBytes(f());
+  } catch (const numeric::EConvertError& e) {
+    return "EConvertError " + e.Message();
+  } catch (const numeric::EOverflow& e) {
+    return "EOverflow " + e.Message();
+  } catch (const numeric::EInvalidOp& e) {
+    return "EInvalidOp " + e.Message();
+  } catch (const numeric::EZeroDivide& e) {
+    return "EZeroDivide " + e.Message();
+  }
+}
+
+void Compare(std::string_view what, const std::string& fast, const std::string& plain,
+             std::string_view input) {
+  if (fast != plain) {
+    fuzz::Fail(std::string(what) + ": the fast path and the procedure differ",
+               "fast: " + fuzz::HexText(fast, 64) + "\n    procedure: " +
+                   fuzz::HexText(plain, 64) + "\n    text: " + fuzz::HexText(input, 64));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  numeric::fpu::LoadStartupSettings();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::SetCurrentInput(data, size);
+  const char separator = (size > 0 && (data[0] & 1) != 0) ? ',' : '.';
+  diedre::CoordinateTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kStartupTexts[i];
+  if (size > 1) {
+    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::size_t cut = rest.find('\n');
+      texts[i] = rest.substr(0, cut);
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
+  }
+
+  for (const std::string_view text : texts) {
+    const std::string plain = Outcome([&] { return numeric::plain::TextToReal6(text, separator); });
+    fuzz::CheckStartupState("after the procedure's conversion");
+    const std::string first = Outcome([&] { return numeric::TextToReal6(text, separator); });
+    fuzz::CheckStartupState("after the conversion");
+    Compare("a box's conversion", first, plain, text);
+    std::uint64_t word = 0;
+    if (numeric::fast::PlainDecimalToReal6(text, separator, word)) {
+      Compare("the integer conversion", "bytes " + fuzz::HexBytes(Real6::FromWord(word)), plain,
+              text);
+    }
+  }
+
+  const std::string plain = Outcome([&] { return diedre::plain::ComputeAngle(texts, separator); });
+  fuzz::CheckStartupState("after the procedure's command");
+  const std::string first = Outcome([&] { return diedre::ComputeAngle(texts, separator); });
+  fuzz::CheckStartupState("after the command");
+  Compare("the command", first, plain, std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
