@@ -104,23 +104,28 @@ bool ProcessLine(std::string_view line, char separator, std::string& out) {
     out.assign("Ligne vide : 12 champs attendus.");
     return false;
   }
-  CoordinateTexts texts;
+  // Where each of the first twelve separators lies: every byte writes its
+  // position, and only a separator moves on to the next slot, so no branch
+  // depends on the bytes.
+  std::size_t ends[kCoordinateCount + 1];
   std::size_t count = 0;
-  std::size_t start = 0;
-  auto field_ends_at = [&](std::size_t at) {
-    if (count < kCoordinateCount) texts[count] = line.substr(start, at - start);
-    ++count;
-    start = at + 1;
-  };
   const std::size_t n = line.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (line[i] == kFieldSeparator) field_ends_at(i);
+    ends[count < kCoordinateCount ? count : kCoordinateCount] = i;
+    count += static_cast<std::size_t>(line[i] == kFieldSeparator);
   }
-  field_ends_at(n);
+  ++count;  // the fields: one more than the separators
   if (count != kCoordinateCount) {
     FieldCountMessage(count, out);
     return false;
   }
+  CoordinateTexts texts;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k + 1 < kCoordinateCount; ++k) {
+    texts[k] = line.substr(start, ends[k] - start);
+    start = ends[k] + 1;
+  }
+  texts[kCoordinateCount - 1] = line.substr(start);
   return ProcessFields(texts, separator, out);
 }
 

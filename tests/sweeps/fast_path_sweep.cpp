@@ -17,6 +17,7 @@
 #include "diedre/fast_command.h"
 #include "generators.h"
 #include "numeric/errors.h"
+#include "numeric/extended.h"
 #include "numeric/fast_text_to_number.h"
 #include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
@@ -56,9 +57,10 @@ std::string PlainDecimal(Rng& r, char sep) {
   return t;
 }
 
-// A plain decimal text of 19 digits next to a midpoint between two six-byte
-// values: there the quotient's rounding to 64 bits decides which way the
-// store goes, and one wrong bit in the integer division shows.
+// A plain decimal text of 19 digits (the most the integer path takes) next
+// to a midpoint between two six-byte values: there the
+// quotient's rounding decides which way the store goes, and one wrong bit in
+// the integer division shows.
 std::string NearMidpoint(Rng& r, char sep) {
   const auto sig40 = (std::uint64_t{1} << 39) | (r.Next() & ((std::uint64_t{1} << 39) - 1));
   const int power = static_cast<int>(r.Between(-20, 33));
@@ -75,7 +77,8 @@ std::string NearMidpoint(Rng& r, char sep) {
     digits.insert(0, static_cast<std::size_t>(fraction) + 1 - digits.size(), '0');
   }
   digits.insert(digits.size() - static_cast<std::size_t>(fraction), 1, sep);
-  return (r.Below(2) == 0 ? "-" : "") + digits;
+  const bool sign = r.Below(2) == 0;
+  return (sign ? "-" : "") + digits;
 }
 
 struct Outcome {
@@ -145,6 +148,40 @@ TEST(FastPathSweep, IntegerConversionEqualsTheProcedure) {
               "procedure, %.1f s\n",
               static_cast<unsigned long long>(texts), static_cast<unsigned long long>(taken),
               Seconds(start));
+}
+
+// The integer quotient against the extended unit's own division by the
+// exact power of ten, which is the procedure's step, on every 64-bit
+// rounding: whole numbers of every length up to 64 bits.
+TEST(FastPathSweep, IntegerQuotientEqualsTheExtendedDivision) {
+  const Config& cfg = Settings();
+  const std::uint64_t cases = 10 * cfg.cases;
+  Rng rng(SubSeed(cfg.seed, "fast_quotient"));
+  long double pow10[20];
+  pow10[0] = 1.0L;
+  for (int k = 1; k < 20; ++k) pow10[k] = pow10[k - 1] * 10.0L;  // exact
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    const auto bits = static_cast<int>(rng.Between(1, 64));
+    std::uint64_t whole = rng.Next() >> (64 - bits);
+    whole |= std::uint64_t{1} << (bits - 1);
+    const auto k = static_cast<int>(rng.Between(0, 19));
+    const numeric::fast::detail::Quotient q = numeric::fast::detail::QuotientByPowerOfTen(whole, k);
+    const long double divided = static_cast<long double>(whole) / pow10[k];
+    const numeric::extended::Bits b = numeric::extended::BitsOf(divided);
+    const int exponent = (b.sign_exponent & numeric::extended::kExponentMask) -
+                         numeric::extended::kExponentBias;
+    if (q.significand != b.significand || q.exponent != exponent) {
+      numeric::fpu::LoadStartupSettings();
+      ADD_FAILURE() << "case " << i << ": " << whole << " / 10^" << k << ": integer quotient "
+                    << std::hex << q.significand << " x 2^" << std::dec << q.exponent
+                    << ", extended division " << std::hex << b.significand << " x 2^" << std::dec
+                    << exponent << "\n  " << Replay();
+      return;
+    }
+  }
+  numeric::fpu::ClearFlags();
+  std::printf("[fast quotient] %llu quotients, all equal to the extended division\n",
+              static_cast<unsigned long long>(cases));
 }
 
 // Coordinates as a drawing or a survey gives them, every text plain decimal:
