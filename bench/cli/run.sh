@@ -2,8 +2,9 @@
 # diedre-cli's batch throughput beside the same job in plain double, and its
 # peak memory for 10^4 and 10^6 lines.
 #
-#   bench/cli/run.sh [build-dir] [rounds]
+#   bench/cli/run.sh [build-dir] [rounds] [diedre-cli options...]
 #
+# e.g. bench/cli/run.sh build/release 9 --threads=1 for one worker thread.
 # build-dir defaults to build/release (configured with the release preset if
 # it is not there yet); it should be an optimised (Release) build with the
 # benchmarks on. The two programs run alternately, `rounds` times each
@@ -13,6 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/release}
 rounds=${2:-5}
+shift $(($# < 2 ? $# : 2))
+options=("$@")
 lines=1000000
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -39,18 +42,19 @@ trap 'rm -rf "$work"' EXIT
 "$cases" 10000 >"$work/small.csv"
 
 # Both answer every line, and mostly the same angle to the last digits or so.
-"$cli" --decimal=. <"$work/big.csv" >"$work/cli.out"
+"$cli" --decimal=. "${options[@]}" <"$work/big.csv" >"$work/cli.out"
 "$plain" <"$work/big.csv" >"$work/plain.out"
 [ "$(wc -l <"$work/cli.out")" -eq "$lines" ] || { echo "diedre-cli: wrong line count" >&2; exit 1; }
 [ "$(wc -l <"$work/plain.out")" -eq "$lines" ] || { echo "plain: wrong line count" >&2; exit 1; }
 same=$(paste -d' ' "$work/cli.out" "$work/plain.out" | awk '$1 == $2' | wc -l)
 
 now() { date +%s%N; }
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/cli.times"
 : >"$work/plain.times"
 for ((r = 1; r <= rounds; r++)); do
-  t0=$(now); "$cli" --decimal=. <"$work/big.csv" >/dev/null; t1=$(now)
+  t0=$(now); "$cli" --decimal=. "${options[@]}" <"$work/big.csv" >/dev/null; t1=$(now)
   echo $((t1 - t0)) >>"$work/cli.times"
   t0=$(now); "$plain" <"$work/big.csv" >/dev/null; t1=$(now)
   echo $((t1 - t0)) >>"$work/plain.times"
@@ -58,21 +62,24 @@ done
 cli_ns=$(median <"$work/cli.times")
 plain_ns=$(median <"$work/plain.times")
 
-peak_kb() {  # program, input
-  /usr/bin/time -v "$1" ${3:+"$3"} <"$2" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+peak_kb() {  # program, input, options...
+  local program=$1 input=$2
+  shift 2
+  /usr/bin/time -v "$program" "$@" <"$input" 2>&1 >/dev/null |
+    sed -n 's/.*Maximum resident set size (kbytes): //p'
 }
 
 echo "input: $lines lines, $(wc -c <"$work/big.csv") bytes; $rounds rounds each, alternately; median"
 processors=$(nproc)
-echo "diedre-cli worker threads: $((processors < 8 ? processors : 8)) (its default: one per processor, at most 8; $processors processors here)"
+echo "diedre-cli options: ${options[*]:-none} (default threads: one per processor, at most 8; $processors processors here); load average before: $load"
 awk -v n="$lines" -v c="$cli_ns" -v p="$plain_ns" 'BEGIN {
-  printf "diedre-cli    %8.3f s  %10.0f lines/s\n", c / 1e9, n / (c / 1e9)
-  printf "plain double  %8.3f s  %10.0f lines/s\n", p / 1e9, n / (p / 1e9)
+  printf "diedre-cli    %8.3f s  %10.0f lines/s  %6.0f ns/line\n", c / 1e9, n / (c / 1e9), c / n
+  printf "plain double  %8.3f s  %10.0f lines/s  %6.0f ns/line\n", p / 1e9, n / (p / 1e9), p / n
   printf "throughput ratio diedre-cli / plain double: %.2f (target: 2.5 or more)\n", p / c
 }'
 echo "same text as plain double on $same of $lines lines"
-cli_small=$(peak_kb "$cli" "$work/small.csv" --decimal=.)
-cli_big=$(peak_kb "$cli" "$work/big.csv" --decimal=.)
+cli_small=$(peak_kb "$cli" "$work/small.csv" --decimal=. "${options[@]}")
+cli_big=$(peak_kb "$cli" "$work/big.csv" --decimal=. "${options[@]}")
 plain_small=$(peak_kb "$plain" "$work/small.csv")
 plain_big=$(peak_kb "$plain" "$work/big.csv")
 echo "peak RSS, diedre-cli:   10^4 lines $cli_small kB, 10^6 lines $cli_big kB"
