@@ -78,17 +78,27 @@ TEST_P(VecAngleTable, AngleOrError) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, VecAngleTable, ::testing::ValuesIn(AngleCases()), testing_support::RowName());
 
-// The smallest non-zero angle: the cosine of a vector with itself stores as
-// 1 - 2^-40, the largest six-byte value below 1.
+// The smallest non-zero angle. The cosine of (3, -6, 3) with itself, 54 over
+// the square of its stored length, stores as 1 - 2^-40 (80 FF FF FF FF 7F),
+// the largest six-byte value below 1; its angle, arccos(1 - 2^-40) in
+// degrees, stores as 73 CF 6A 93 0E 22 (about 7.7274769262e-5). The next
+// cosine down, 1 - 2^-39, already gives about 1.0928e-4, and 1 gives 0. The
+// bytes were worked out step by step at 64-bit precision with another
+// arithmetic library, apart from this code.
 TEST(VecAngle, SmallestAngleComesFromLargestCosineBelowOne) {
+  const Real6 largest_below_one = Real6::FromBytes({0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+  const Real6 next_down = Real6::FromBytes({0x80, 0xFE, 0xFF, 0xFF, 0xFF, 0x7F});
+  const Real6 one = Real6::FromBytes({0x81, 0x00, 0x00, 0x00, 0x00, 0x00});
+  const Real6 smallest = Real6::FromBytes({0x73, 0xCF, 0x6A, 0x93, 0x0E, 0x22});
+  const Real6 next_angle = Real6::FromBytes({0x73, 0x1E, 0xD3, 0xE0, 0x2E, 0x65});
+
   const TVector u = Vec("3", "-6", "3");
-  // d = 54, |u| = sqrt(54) stored; the quotient stores as 1 - 2^-40.
-  const Real6 d = diedre::VecDot(u, u);
-  const Real6 n = diedre::VecNorm(u);
-  const Real6 c = numeric::FromExtended(testing_support::Opaque(ToExtended(d)) /
-                                        (ToExtended(n) * ToExtended(n)));
-  EXPECT_EQ(c, Real6::FromFields(false, 128, Real6::kFractionMask)) << Hex(ToExtended(c));
-  EXPECT_EQ(numeric::NumberToText(diedre::VecAngle(u, u), '.'), "7.72747692624476E-5");
+  const Real6 angle = diedre::VecAngle(u, u);
+  EXPECT_EQ(angle, smallest) << Hex(ToExtended(angle));
+  EXPECT_EQ(diedre::CosToDeg(largest_below_one), smallest);
+  EXPECT_EQ(diedre::CosToDeg(next_down), next_angle);
+  EXPECT_EQ(diedre::CosToDeg(one), Real6());
+  EXPECT_EQ(numeric::NumberToText(angle, '.'), "7.72747692624476E-5");
 }
 
 struct CosCase {
