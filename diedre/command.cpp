@@ -1,6 +1,9 @@
 #include "diedre/command.h"
 
+#include <cstring>
+
 #include "diedre/fast_command.h"
+#include "numeric/fast_text_to_number.h"
 #include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
@@ -54,10 +57,26 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
 
 }  // namespace plain
 
-Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded) {
+  static_assert(kTextPadding >= numeric::fast::kTextPadding);
   Real6 angle;
   if (fast::TryComputeAngle(texts, separator, angle)) return angle;
   return plain::ComputeAngle(texts, separator);
+}
+
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
+  // The texts that the fast conversion can take, each copied with room
+  // after it; the others are left where they are, for the procedure.
+  constexpr std::size_t kSlot = numeric::fast::kLongestText + numeric::fast::kTextPadding;
+  char copies[kCoordinateCount][kSlot] = {};
+  CoordinateTexts padded = texts;
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
+    if (!texts[i].empty() && texts[i].size() <= numeric::fast::kLongestText) {
+      std::memcpy(copies[i], texts[i].data(), texts[i].size());
+      padded[i] = std::string_view(copies[i], texts[i].size());
+    }
+  }
+  return ComputeAngle(padded, separator, Padded{});
 }
 
 std::string ComputeAngleText(const CoordinateTexts& texts, char separator) {

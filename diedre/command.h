@@ -24,6 +24,14 @@ using CoordinateTexts = std::array<std::string_view, kCoordinateCount>;
 // goes to the procedure, with the same result, error and message.
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
 
+// A promise that at least kTextPadding bytes (whatever they hold) can be read
+// after the end of each text: the texts of a line copied into a buffer with
+// room to spare. The fast path then reads each text sixteen bytes at a time
+// where it stands; without the promise, it copies the short texts first.
+struct Padded {};
+inline constexpr std::size_t kTextPadding = 16;
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded);
+
 namespace plain {
 // The command by the procedure alone, step by step: the reference and the
 // fallback of the fast path.

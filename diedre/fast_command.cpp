@@ -12,36 +12,22 @@
 namespace diedre::fast {
 namespace {
 
-using Word = std::uint64_t;
+namespace nf = numeric::fast;
 
-constexpr Word kExponentByte = 0xFF;
-constexpr int kSignShift = 47;
+// A stored value: the bits of the double of the same value (see
+// numeric::fast::AsDouble); zero is +0.
+using Value = std::uint64_t;
 
-// Every Real6 is a double: its 40-bit significand and its exponent fit. So
-// ToExtended on a word is the double built from its fields in an integer
-// register, loaded exactly; e = 0 is +0.
-constexpr int kDoubleFractionBits = 52;
-constexpr Word kDoubleBiasShift = 1023 - numeric::Real6::kExponentBias;
+// ToExtended: the double loaded exactly.
+inline long double X(Value v) { return static_cast<long double>(std::bit_cast<double>(v)); }
 
-inline long double X(Word w) {
-  const Word e = w & kExponentByte;
-  const Word bits = ((w >> kSignShift) << 63) | ((e + kDoubleBiasShift) << kDoubleFractionBits) |
-                    (((w >> 8) & numeric::Real6::kFractionMask)
-                     << (kDoubleFractionBits - numeric::Real6::kFractionBits));
-  return static_cast<long double>(std::bit_cast<double>(e == 0 ? Word{0} : bits));
-}
-
-constexpr Word WordOf(numeric::Real6 r) {
-  Word w = 0;
-  for (int i = numeric::Real6::kSize - 1; i >= 0; --i) w = (w << 8) | r.bytes()[static_cast<std::size_t>(i)];
-  return w;
-}
-constexpr Word kHalfPi = WordOf(numeric::kHalfPi);
-constexpr Word k180 = WordOf(numeric::k180);
-constexpr Word kMinusOne = 129 | (Word{1} << kSignShift);
+constexpr Value kHalfPi = nf::AsDouble(numeric::kHalfPi);
+constexpr Value k180 = nf::AsDouble(numeric::k180);
+constexpr Value kMinusOne = 0xBFF0000000000000;  // -1.0
+constexpr Value kSignBit = Value{1} << 63;
 
 // One line's stores: FromExtended's rounding, with the overflow error only
-// noted. Every word stored is folded into `seen`, which the status read takes
+// noted. Every value stored is folded into `seen`, which the status read takes
 // as its input, so that the read comes after every operation.
 //
 // The value goes out through a double, in the unit's rounding to nearest:
@@ -49,53 +35,50 @@ constexpr Word kMinusOne = 129 | (Word{1} << kSignShift);
 // rounding carried into them, which leaves the low 12 bits zero. Only then,
 // and only when the double is not the value itself, are the 80 bits read.
 struct Stores {
-  Word seen = 0;
+  Value seen = 0;
   bool beyond = false;
 
-  // The word from a sign, the exponent biased as a Real6's and the top 41
-  // bits of the significand (leading bit at bit 40).
-  Word Pack(bool negative, int biased, Word top41) {
-    const Word kept = (top41 >> 1) + (top41 & 1U);
-    // A carry out of the 40 bits leaves the fraction zero, one binade up.
-    const Word carry = kept >> numeric::Real6::kSignificandBits;
-    const int e = biased + static_cast<int>(carry);
-    beyond |= e > numeric::Real6::kMaxBiasedExponent;  // also infinity and NaN
-    Word w = static_cast<Word>(e) | ((kept & numeric::Real6::kFractionMask) << 8) |
-             (Word{negative} << kSignShift);
-    if (e <= 0) w = 0;
-    seen |= w;
-    return w;
+  // The double's exponent against the stored range: above it is the overflow
+  // error (also infinity and NaN), below it the one zero.
+  Value Range(Value rounded) {
+    const Value e = (rounded >> nf::kDoubleFractionBits) & nf::kDoubleExponentMask;
+    beyond |= e > nf::kHighestDoubleExponent;
+    const Value v = e < nf::kLowestDoubleExponent ? 0 : rounded;
+    seen |= v;
+    return v;
   }
 
-  Word Store(long double x) {
-    const double d = static_cast<double>(x);
-    const auto bits = std::bit_cast<Word>(d);
-    if ((bits & 0xFFF) == 0 && static_cast<long double>(d) != x) return StoreExactly(x);
-    const int biased_double = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FF);
-    // A double exponent of 0 (zero, or far below the range) gives e <= 0.
-    const int biased =
-        biased_double == 0 ? -2048 : biased_double - static_cast<int>(kDoubleBiasShift);
-    const Word significand =
-        (bits & ((Word{1} << kDoubleFractionBits) - 1)) | (Word{1} << kDoubleFractionBits);
-    return Pack((bits >> 63) != 0, biased, significand >> 12);
+  Value Store(long double x) {
+    const auto bits = std::bit_cast<Value>(static_cast<double>(x));
+    if ((bits & 0xFFF) == 0 && static_cast<long double>(std::bit_cast<double>(bits)) != x) {
+      return StoreExactly(x);
+    }
+    return Range(nf::RoundToReal6(bits));
   }
 
-  [[gnu::noinline]] Word StoreExactly(long double x) {
+  // The 80 bits: their top 41 bits, rounded, as a double.
+  [[gnu::noinline]] Value StoreExactly(long double x) {
     const numeric::extended::Bits b = numeric::extended::BitsOf(x);
     const int biased = b.sign_exponent & numeric::extended::kExponentMask;
-    int e = biased - numeric::extended::kExponentBias + numeric::Real6::kExponentBias;
-    if (biased == 0 || b.significand == 0) e = -2048;
-    return Pack((b.sign_exponent & numeric::extended::kSignBit) != 0, e, b.significand >> 23);
+    const Value sign = (b.sign_exponent & numeric::extended::kSignBit) != 0 ? kSignBit : 0;
+    // The 41st bit alone decides: keep 41 bits, add one in the 41st, keep 40.
+    const Value kept = ((b.significand >> 23) + 1) >> 1;  // leading bit at 39, or 40 on a carry
+    const int carry = static_cast<int>(kept >> numeric::Real6::kSignificandBits);
+    const int exponent = biased - numeric::extended::kExponentBias + carry;  // of the leading 1
+    const int e = exponent + 1023;
+    if (biased == 0 || b.significand == 0 || e <= 0) return Range(0);
+    if (e >= static_cast<int>(nf::kDoubleExponentMask)) return Range(~Value{0});
+    const Value fraction = (kept >> carry) & numeric::Real6::kFractionMask;
+    return Range(sign | (static_cast<Value>(e) << nf::kDoubleFractionBits) |
+                 (fraction << nf::kDroppedBits));
   }
 };
 
 struct Vec {
-  Word x, y, z;
+  Value x, y, z;
 };
 
-inline bool IsZero(Word w) { return (w & kExponentByte) == 0; }
-
-inline Word Norm(const Vec& v, Stores& st) {
+inline Value Norm(const Vec& v, Stores& st) {
   long double t = X(v.x) * X(v.x);
   t = X(v.y) * X(v.y) + t;
   t = X(v.z) * X(v.z) + t;
@@ -108,17 +91,17 @@ inline Vec Cross(const Vec& u, const Vec& v, Stores& st) {
           st.Store(X(u.x) * X(v.y) - X(u.y) * X(v.x))};
 }
 
-inline Word Dot(const Vec& u, const Vec& v, Stores& st) {
+inline Value Dot(const Vec& u, const Vec& v, Stores& st) {
   long double t = X(u.x) * X(v.x);
   t = X(u.y) * X(v.y) + t;
   t = X(u.z) * X(v.z) + t;
   return st.Store(t);
 }
 
-inline Word CosToDeg(Word c, Stores& st) {
+inline Value CosToDeg(Value c, Stores& st) {
   if (c == kMinusOne) return k180;
-  Word r = kHalfPi;  // ArcCosRaw of a cosine of 0
-  if (!IsZero(c)) {
+  Value r = kHalfPi;  // ArcCosRaw of a cosine of 0
+  if (c != 0) {
     const long double x = X(c);
     long double s = x * x;
     s = 1.0L - s;
@@ -130,24 +113,24 @@ inline Word CosToDeg(Word c, Stores& st) {
   return st.Store(t);
 }
 
-inline Word Angle(const Vec& u, const Vec& v, Stores& st) {
-  const Word nu = Norm(u, st);
-  if (IsZero(nu)) return 0;
-  const Word nv = Norm(v, st);
-  if (IsZero(nv)) return 0;
-  const Word d = Dot(u, v, st);
-  const Word c = st.Store(X(d) / (X(nv) * X(nu)));
-  const Word g = CosToDeg(c, st);
-  if (IsZero(g) || ((g >> kSignShift) & 1U) == 0) return g;
+inline Value Angle(const Vec& u, const Vec& v, Stores& st) {
+  const Value nu = Norm(u, st);
+  if (nu == 0) return 0;
+  const Value nv = Norm(v, st);
+  if (nv == 0) return 0;
+  const Value d = Dot(u, v, st);
+  const Value c = st.Store(X(d) / (X(nv) * X(nu)));
+  const Value g = CosToDeg(c, st);
+  if ((g & kSignBit) == 0) return g;
   return st.Store(X(g) + X(k180));
 }
 
-// One box: the integer conversion of a plain decimal text, or the
-// procedure's conversion, which raises what it raises.
-inline Word Box(std::string_view text, char separator) {
-  Word w;
-  if (numeric::fast::PlainDecimalToReal6(text, separator, w)) return w;
-  return numeric::plain::TextToReal6(text, separator).Word();
+// One box: the fast conversion of a plain decimal text, or the procedure's
+// conversion, which raises what it raises.
+inline Value Box(std::string_view text, char separator) {
+  Value v;
+  if (nf::PlainDecimal(text, separator, v)) return v;
+  return nf::AsDouble(numeric::plain::TextToReal6(text, separator));
 }
 
 }  // namespace
@@ -158,7 +141,7 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
       (fpu::StatusWord() & fpu::kErrorFlags) != 0) {
     return false;
   }
-  std::array<Word, kCoordinateCount> v;
+  std::array<Value, kCoordinateCount> v;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) v[i] = Box(texts[i], separator);
   Stores st;
   const Vec sa{st.Store(X(v[kXa]) - X(v[kXs])), st.Store(X(v[kYa]) - X(v[kYs])),
@@ -169,11 +152,11 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
                st.Store(X(v[kZc]) - X(v[kZs]))};
   const Vec n1 = Cross(sb, sa, st);
   const Vec n2 = Cross(sc, sb, st);
-  const Word a = Angle(n1, n2, st);
+  const Value a = Angle(n1, n2, st);
   const std::uint16_t status = fpu::StatusAfter(st.seen | a);
   fpu::ClearFlags();
   if (st.beyond || (status & fpu::kErrorFlags) != 0) return false;
-  angle = Real6::FromWord(a);
+  angle = nf::FromDouble(a);
   return true;
 }
 

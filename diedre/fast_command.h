@@ -19,6 +19,7 @@ namespace diedre::fast {
 // procedure (the unit's settings are then as they were, and its flags clear).
 // Taken only under the start-up settings with no error flag pending. Throws
 // what the procedure's conversion of a text throws, as the procedure would.
+// At least kTextPadding bytes after each text must be readable (see Padded).
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle);
 
 }  // namespace diedre::fast

@@ -5,12 +5,10 @@
 // boxes in the order they are read; boxes the input does not reach keep their
 // start-up text.
 //
-// Invariants: each box gives the same six bytes, or the same error class and
-// message, by the conversion with its integer path first and by the procedure
-// alone, and the integer path, where it decides, gives those bytes; the
-// command with its fast path first gives the very bytes, error class and
-// message of the procedure alone; after each the extended unit is in its
-// start-up state.
+// Invariants: the fast conversion of a box, where it decides, gives the six
+// bytes of the procedure's conversion, which then raises nothing; the command
+// with its fast path first gives the very bytes, error class and message of
+// the procedure alone; after each the extended unit is in its start-up state.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +23,6 @@
 #include "numeric/text_to_number.h"
 
 namespace {
-
-using numeric::Real6;
 
 constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
     "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
@@ -82,14 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string_view text : texts) {
     const std::string plain = Outcome([&] { return numeric::plain::TextToReal6(text, separator); });
     fuzz::CheckStartupState("after the procedure's conversion");
-    const std::string first = Outcome([&] { return numeric::TextToReal6(text, separator); });
-    fuzz::CheckStartupState("after the conversion");
-    Compare("a box's conversion", first, plain, text);
-    std::uint64_t word = 0;
-    if (numeric::fast::PlainDecimalToReal6(text, separator, word)) {
-      Compare("the integer conversion", "bytes " + fuzz::HexBytes(Real6::FromWord(word)), plain,
-              text);
+    // The text with room after it, filled with digits: what follows a text
+    // must not matter.
+    std::string room(text);
+    room.append(numeric::fast::kTextPadding, '7');
+    std::uint64_t value = 0;
+    if (numeric::fast::PlainDecimal(std::string_view(room.data(), text.size()), separator, value)) {
+      Compare("the fast conversion", "bytes " + fuzz::HexBytes(numeric::fast::FromDouble(value)),
+              plain, text);
     }
+    fuzz::CheckStartupState("after the fast conversion");
   }
 
   const std::string plain = Outcome([&] { return diedre::plain::ComputeAngle(texts, separator); });

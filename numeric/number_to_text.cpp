@@ -1,5 +1,7 @@
 #include "numeric/number_to_text.h"
 
+#include <array>
+
 namespace numeric {
 namespace {
 
@@ -10,12 +12,14 @@ constexpr std::uint64_t kPow10_18 = 1'000'000'000'000'000'000ULL;
 constexpr std::uint64_t kPow10_15 = 1'000'000'000'000'000ULL;
 constexpr std::uint64_t kPow10_14 = 100'000'000'000'000ULL;
 
-constexpr std::uint64_t Pow5(int k) {
-  std::uint64_t p = 1;
-  for (int i = 0; i < k; ++i) p *= 5;
-  return p;
-}
 constexpr int kPow5Chunk = 27;  // 5^27 < 2^63
+constexpr std::array<std::uint64_t, kPow5Chunk + 1> kPow5 = [] {
+  std::array<std::uint64_t, kPow5Chunk + 1> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 5;
+  return p;
+}();
+constexpr std::uint64_t Pow5(int k) { return kPow5[static_cast<std::size_t>(k)]; }
 constexpr std::uint64_t kPow5ChunkValue = Pow5(kPow5Chunk);
 
 // A 192-bit unsigned integer, least significant word first; large enough for

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "numeric/errors.h"
-#include "numeric/fast_text_to_number.h"
 #include "numeric/fpu.h"
 #include "numeric/utf8.h"
 
@@ -184,15 +183,6 @@ Real6 TextToReal6(std::string_view text, char separator) {
 
 }  // namespace plain
 
-Real6 TextToReal6(std::string_view text, char separator) {
-  // The integer conversion of plain decimal texts first. It leaves the unit
-  // untouched, which is what the procedure leaves when no flag was pending.
-  std::uint64_t word;
-  if (fast::PlainDecimalToReal6(text, separator, word) &&
-      (fpu::StatusWord() & fpu::kAllFlags) == 0) {
-    return Real6::FromWord(word);
-  }
-  return plain::TextToReal6(text, separator);
-}
+Real6 TextToReal6(std::string_view text, char separator) { return plain::TextToReal6(text, separator); }
 
 }  // namespace numeric

@@ -51,15 +51,16 @@ std::string ConvertErrorMessage(std::string_view text);
 // Steps 1 to 10: raises EConvertError for a rejected text.
 long double TextToNumber(std::string_view text, char separator);
 
-// Text to number, then stored as Real6 (step 11): may raise EOverflow.
-// Plain decimal texts go through an integer conversion first
-// (numeric/fast_text_to_number.h), which gives the very same result.
-Real6 TextToReal6(std::string_view text, char separator);
-
 namespace plain {
-// The same by the procedure alone, step by step on the extended type: the
-// reference that the integer conversion is proven against, and its fallback.
+// Text to number, then stored as Real6 (step 11): may raise EOverflow. The
+// procedure step by step on the extended type: the reference that the fast
+// conversion of the command (numeric/fast_text_to_number.h) is proven
+// against, and its fallback.
 Real6 TextToReal6(std::string_view text, char separator);
 }  // namespace plain
+
+// The same: a single conversion has no fast path, which pays only inside the
+// command's.
+Real6 TextToReal6(std::string_view text, char separator);
 
 }  // namespace numeric

@@ -1,7 +1,7 @@
 // The fast paths against the procedure they stand in front of, bit for bit:
-// the integer conversion of plain decimal texts against the conversion step
-// by step on the extended type, and the command on 64-bit words against the
-// command step by step. Both sides run on the same machine, so every input
+// the fast conversion of plain decimal texts against the conversion step by
+// step on the extended type, and the command on doubles against the command
+// step by step. Both sides run on the same machine, so every input
 // must give the same six bytes, the same text, or the same error class and
 // message, and leave the extended unit at its start-up settings.
 //
@@ -9,6 +9,8 @@
 // runs ten texts per command case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,16 +31,17 @@
 namespace sweep {
 namespace {
 
-// A plain decimal text, the fast path's own ground and its edges: 1 to 21
-// digits (19 is the most it takes), the separator anywhere among them or at
-// either end, a sign or none, leading and trailing zeros; sometimes with a
-// space, an exponent or a stray byte, which leave it to the procedure.
+// A plain decimal text, the fast path's own ground and its edges: 1 to 18
+// digits (8 on each side of the separator is the most it takes), the
+// separator anywhere among them or at either end, a sign or none, leading and
+// trailing zeros; sometimes with a space, an exponent or a stray byte, which
+// leave it to the procedure.
 std::string PlainDecimal(Rng& r, char sep) {
   std::string t;
   const auto sign = r.Below(4);
   if (sign == 0) t += '-';
   if (sign == 1) t += '+';
-  const std::size_t count = static_cast<std::size_t>(r.Between(1, 21));
+  const std::size_t count = static_cast<std::size_t>(r.Between(1, 18));
   std::string digits;
   for (std::size_t i = 0; i < count; ++i) {
     const auto kind = r.Below(10);
@@ -57,21 +60,27 @@ std::string PlainDecimal(Rng& r, char sep) {
   return t;
 }
 
-// A plain decimal text of 19 digits (the most the integer path takes) next
-// to a midpoint between two six-byte values: there the
-// quotient's rounding decides which way the store goes, and one wrong bit in
-// the integer division shows.
+// A plain decimal text next to a midpoint between two six-byte values: there
+// the quotient's rounding decides which way the store goes, and a carry from
+// the rounding to a double into the deciding bit shows. Either 16 digits, 8
+// on each side (the most the fast conversion takes, where the double's
+// rounding comes within reach of the deciding bit), or 19 digits.
 std::string NearMidpoint(Rng& r, char sep) {
   const auto sig40 = (std::uint64_t{1} << 39) | (r.Next() & ((std::uint64_t{1} << 39) - 1));
-  const int power = static_cast<int>(r.Between(-20, 33));
+  const bool sixteen = r.Below(2) == 0;
+  const int power = sixteen ? static_cast<int>(r.Between(-4, 26)) : static_cast<int>(r.Between(-20, 33));
   const long double m =
       (static_cast<long double>(sig40) + 0.5L) * __builtin_ldexpl(1.0L, power - 39);
   int whole_digits = 0;
   for (long double p = 1.0L; p <= m; p *= 10.0L) ++whole_digits;
-  const int fraction = whole_digits == 0 ? 18 : 19 - whole_digits;
+  const int fraction = sixteen ? 8 : whole_digits == 0 ? 18 : 19 - whole_digits;
   long double scale = 1.0L;
   for (int i = 0; i < fraction; ++i) scale *= 10.0L;
-  const auto whole = static_cast<std::uint64_t>(__builtin_llroundl(m * scale) + r.Between(-2, 2));
+  // m x 10^fraction lies below 10^19 < 2^64 and above 10^3, so it rounds to
+  // an unsigned whole number exactly, and moving it by two stays in range
+  // (a move up past 10^19 gives 20 digits, which the procedure alone takes).
+  const auto rounded = static_cast<std::uint64_t>(__builtin_roundl(m * scale));
+  const auto whole = rounded + static_cast<std::uint64_t>(r.Between(0, 4)) - 2;
   std::string digits = std::to_string(whole);
   if (digits.size() < static_cast<std::size_t>(fraction) + 1) {
     digits.insert(0, static_cast<std::size_t>(fraction) + 1 - digits.size(), '0');
@@ -79,6 +88,28 @@ std::string NearMidpoint(Rng& r, char sep) {
   digits.insert(digits.size() - static_cast<std::size_t>(fraction), 1, sep);
   const bool sign = r.Below(2) == 0;
   return (sign ? "-" : "") + digits;
+}
+
+// Now and then a separator other than "." and ",": a space, a sign, a digit,
+// "e", ";", NUL or a byte outside ASCII, which the fast conversion must leave
+// to the procedure or read as the procedure does.
+char SweepSeparator(Rng& r) {
+  static constexpr char kOdd[] = {' ', '-', '+', '0', '7', 'e', 'E', ';', '\0', '\x80', '\xC3', 'a'};
+  if (r.Below(16) == 0) return kOdd[r.Below(sizeof kOdd)];
+  return r.Below(2) == 0 ? '.' : ',';
+}
+
+// The text followed by random bytes, among them the separator and digits:
+// what they hold must not matter.
+std::string WithPadding(Rng& r, const std::string& t, char sep) {
+  std::string room = t;
+  for (std::size_t k = 0; k < numeric::fast::kTextPadding; ++k) {
+    const auto kind = r.Below(4);
+    room += kind == 0   ? sep
+            : kind == 1 ? static_cast<char>('0' + r.Below(10))
+                        : static_cast<char>(r.Below(256));
+  }
+  return room;
 }
 
 struct Outcome {
@@ -116,72 +147,86 @@ std::string Describe(const Outcome& o) {
   return s;
 }
 
-TEST(FastPathSweep, IntegerConversionEqualsTheProcedure) {
+TEST(FastPathSweep, FastConversionEqualsTheProcedure) {
   const Config& cfg = Settings();
   const std::uint64_t texts = 10 * cfg.cases;
   Rng rng(SubSeed(cfg.seed, "fast_conversion"));
   std::uint64_t taken = 0;
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t i = 0; i < texts; ++i) {
-    const char sep = rng.Below(8) == 0 ? RandomSeparator(rng) : (rng.Below(2) == 0 ? '.' : ',');
+    const char sep = SweepSeparator(rng);
     const auto kind = rng.Below(4);
     const std::string t = kind == 0   ? RandomText(rng, sep)
                           : kind == 1 ? NearMidpoint(rng, sep)
                                       : PlainDecimal(rng, sep);
     const Outcome plain = RunSide([&] { return numeric::plain::TextToReal6(t, sep); }, sep);
-    const Outcome first = RunSide([&] { return numeric::TextToReal6(t, sep); }, sep);
-    std::uint64_t word = 0;
-    const bool fast = numeric::fast::PlainDecimalToReal6(t, sep, word);
+    const std::string room = WithPadding(rng, t, sep);
+    std::uint64_t value = 0;
+    const bool fast =
+        numeric::fast::PlainDecimal(std::string_view(room.data(), t.size()), sep, value);
+    const bool untouched = numeric::fpu::AtStartupSettings();
     taken += fast ? 1 : 0;
-    const bool fast_agrees =
-        !fast || (plain.fault == Fault::kNone && numeric::Real6::FromWord(word).bytes() == plain.bytes);
-    if (!(plain == first) || !fast_agrees) {
+    const bool agrees = !fast || (plain.fault == Fault::kNone &&
+                                  numeric::fast::FromDouble(value).bytes() == plain.bytes);
+    if (!agrees || !untouched) {
       ADD_FAILURE() << "text " << i << ": " << Show(t) << " separator " << Show(std::string(1, sep))
-                    << "\n  procedure      " << Describe(plain) << "\n  fast first     "
-                    << Describe(first) << "\n  integer path   "
-                    << (fast ? HexBytes(numeric::Real6::FromWord(word).bytes()) : "undecided")
-                    << "\n  " << Replay();
+                    << " padding " << Show(room.substr(t.size())) << "\n  procedure  "
+                    << Describe(plain) << "\n  fast path  "
+                    << (fast ? HexBytes(numeric::fast::FromDouble(value).bytes()) : "undecided")
+                    << (untouched ? "" : " (unit not at start-up settings afterwards)") << "\n  "
+                    << Replay();
+      numeric::fpu::LoadStartupSettings();
       return;
     }
   }
-  std::printf("[fast conversion] %llu texts, %llu taken by the integer path, all equal to the "
+  std::printf("[fast conversion] %llu texts, %llu taken by the fast path, all equal to the "
               "procedure, %.1f s\n",
               static_cast<unsigned long long>(texts), static_cast<unsigned long long>(taken),
               Seconds(start));
 }
 
-// The integer quotient against the extended unit's own division by the
-// exact power of ten, which is the procedure's step, on every 64-bit
-// rounding: whole numbers of every length up to 64 bits.
-TEST(FastPathSweep, IntegerQuotientEqualsTheExtendedDivision) {
+// The fast conversion's one division in double precision against the
+// extended unit's division by the exact power of ten, which is the
+// procedure's step, then stored: whole numbers of every length up to 53 bits
+// and up to 15 digits, with 0 to 8 fraction digits. Where the double's
+// rounding may have carried into the deciding bit, the conversion must leave
+// the text to the procedure; such texts are counted.
+TEST(FastPathSweep, DoubleQuotientEqualsTheExtendedDivision) {
   const Config& cfg = Settings();
   const std::uint64_t cases = 10 * cfg.cases;
   Rng rng(SubSeed(cfg.seed, "fast_quotient"));
-  long double pow10[20];
+  long double pow10[17];
   pow10[0] = 1.0L;
-  for (int k = 1; k < 20; ++k) pow10[k] = pow10[k - 1] * 10.0L;  // exact
+  for (int k = 1; k < 17; ++k) pow10[k] = pow10[k - 1] * 10.0L;  // exact
+  std::uint64_t undecided = 0;
   for (std::uint64_t i = 0; i < cases; ++i) {
-    const auto bits = static_cast<int>(rng.Between(1, 64));
+    const auto k = static_cast<std::size_t>(rng.Between(0, 8));
+    const auto bits = static_cast<int>(rng.Between(1, 53));
     std::uint64_t whole = rng.Next() >> (64 - bits);
     whole |= std::uint64_t{1} << (bits - 1);
-    const auto k = static_cast<int>(rng.Between(0, 19));
-    const numeric::fast::detail::Quotient q = numeric::fast::detail::QuotientByPowerOfTen(whole, k);
-    const long double divided = static_cast<long double>(whole) / pow10[k];
-    const numeric::extended::Bits b = numeric::extended::BitsOf(divided);
-    const int exponent = (b.sign_exponent & numeric::extended::kExponentMask) -
-                         numeric::extended::kExponentBias;
-    if (q.significand != b.significand || q.exponent != exponent) {
-      numeric::fpu::LoadStartupSettings();
-      ADD_FAILURE() << "case " << i << ": " << whole << " / 10^" << k << ": integer quotient "
-                    << std::hex << q.significand << " x 2^" << std::dec << q.exponent
-                    << ", extended division " << std::hex << b.significand << " x 2^" << std::dec
-                    << exponent << "\n  " << Replay();
+    std::string digits = std::to_string(whole);
+    // At most 8 digits before the separator and 16 bytes in all.
+    const std::size_t most = std::min<std::size_t>(8, 15 - k) + k;
+    if (digits.size() > most) digits.erase(0, digits.size() - most);
+    whole = std::stoull(digits);
+    if (digits.size() < k + 1) digits.insert(0, k + 1 - digits.size(), '0');
+    digits.insert(digits.size() - k, 1, '.');
+    const std::string room = digits + std::string(numeric::fast::kTextPadding, '9');
+    std::uint64_t value = 0;
+    const bool fast = numeric::fast::PlainDecimal(std::string_view(room.data(), digits.size()), '.', value);
+    const numeric::Real6 divided = numeric::FromExtended(static_cast<long double>(whole) / pow10[k]);
+    numeric::fpu::ClearFlags();
+    undecided += fast ? 0 : 1;
+    if (fast && numeric::fast::FromDouble(value) != divided) {
+      ADD_FAILURE() << "case " << i << ": " << Show(digits) << ": fast conversion "
+                    << HexBytes(numeric::fast::FromDouble(value).bytes()) << ", extended division "
+                    << HexBytes(divided.bytes()) << "\n  " << Replay();
       return;
     }
   }
-  numeric::fpu::ClearFlags();
-  std::printf("[fast quotient] %llu quotients, all equal to the extended division\n",
-              static_cast<unsigned long long>(cases));
+  std::printf("[fast quotient] %llu quotients, %llu left to the procedure, the others equal to "
+              "the extended division\n",
+              static_cast<unsigned long long>(cases), static_cast<unsigned long long>(undecided));
 }
 
 // Coordinates as a drawing or a survey gives them, every text plain decimal:
@@ -222,11 +267,24 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     const char sep = c.separator;
     const Outcome plain = RunSide([&] { return diedre::plain::ComputeAngle(texts, sep); }, sep);
     const Outcome first = RunSide([&] { return diedre::ComputeAngle(texts, sep); }, sep);
+    // The same texts in one buffer, each followed by random bytes.
+    std::string buffer;
+    std::array<std::size_t, 12> starts{};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      starts[k] = buffer.size();
+      buffer += WithPadding(rng, c.texts[k], sep);
+    }
+    diedre::CoordinateTexts padded_texts;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      padded_texts[k] = std::string_view(buffer).substr(starts[k], c.texts[k].size());
+    }
+    const Outcome padded = RunSide(
+        [&] { return diedre::ComputeAngle(padded_texts, sep, diedre::Padded{}); }, sep);
     numeric::Real6 angle;
     bool fast = false;
     std::string fast_message;
-    const Fault fast_fault =
-        Catch([&] { fast = diedre::fast::TryComputeAngle(texts, sep, angle); }, fast_message);
+    const Fault fast_fault = Catch(
+        [&] { fast = diedre::fast::TryComputeAngle(padded_texts, sep, angle); }, fast_message);
     if (fast_fault != Fault::kNone && !numeric::fpu::AtStartupSettings()) {
       numeric::fpu::LoadStartupSettings();
     }
@@ -236,13 +294,14 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     const bool fast_agrees =
         (!fast || (plain.fault == Fault::kNone && angle.bytes() == plain.bytes)) &&
         (fast_fault == Fault::kNone || (fast_fault == plain.fault && fast_message == plain.message));
-    if (!(plain == first) || !fast_agrees) {
+    if (!(plain == first) || !(plain == padded) || !fast_agrees) {
       std::string shown;
       for (const std::string& t : c.texts) shown += "\n    " + Show(t);
       ADD_FAILURE() << "case " << i << " (" << (survey ? "survey" : region->name) << ")"
                     << shown << "\n  separator " << Show(std::string(1, sep))
                     << "\n  procedure   " << Describe(plain) << "\n  fast first  "
-                    << Describe(first) << "\n  fast path   "
+                    << Describe(first) << "\n  padded      " << Describe(padded)
+                    << "\n  fast path   "
                     << (fast ? HexBytes(angle.bytes())
                              : fast_fault != Fault::kNone ? "raised " + Show(fast_message)
                                                           : std::string("undecided"))
