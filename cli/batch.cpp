@@ -80,10 +80,11 @@ namespace {
 
 // The command on the texts, with its result or its message in `out`.
 template <class... Padding>
-bool Process(const CoordinateTexts& texts, char separator, std::string& out, Padding... padded) {
+bool Process(const CoordinateTexts& texts, char separator, std::string& out, CommandRun& run,
+             Padding... padded) {
   out.clear();
   try {
-    const Real6 angle = ComputeAngle(texts, separator, padded...);
+    const Real6 angle = run.ComputeAngle(texts, separator, padded...);
     char text[numeric::kMaxNumberText];
     out.assign(text, numeric::NumberToText(angle, separator, text));
     return true;
@@ -150,10 +151,16 @@ std::size_t FindSeparators(std::string_view line, std::size_t (&ends)[kCoordinat
 }  // namespace
 
 bool ProcessFields(const CoordinateTexts& texts, char separator, std::string& out) {
-  return Process(texts, separator, out);
+  CommandRun run;
+  return Process(texts, separator, out, run);
 }
 
 bool ProcessLine(std::string_view line, char separator, std::string& out) {
+  CommandRun run;
+  return ProcessLine(line, separator, out, run);
+}
+
+bool ProcessLine(std::string_view line, char separator, std::string& out, CommandRun& run) {
   out.clear();
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() > kMaxLineBytes) {
@@ -185,7 +192,8 @@ bool ProcessLine(std::string_view line, char separator, std::string& out) {
     start = ends[k] + 1;
   }
   texts[kCoordinateCount - 1] = line.substr(start);
-  return short_line ? Process(texts, separator, out, Padded{}) : Process(texts, separator, out);
+  return short_line ? Process(texts, separator, out, run, Padded{})
+                    : Process(texts, separator, out, run);
 }
 
 }  // namespace diedre::cli

@@ -31,6 +31,8 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024 * 1024;
 // One input line, without its '\n' (a trailing '\r' is accepted and ignored), to exactly one output line, written
 // to `out` without '\n' (out is cleared first). Returns true when the line gave an angle, false for any error.
 bool ProcessLine(std::string_view line, char separator, std::string& out);
+// The same as one of the commands of `run`: the lines of a batch.
+bool ProcessLine(std::string_view line, char separator, std::string& out, CommandRun& run);
 
 // The same for twelve texts already apart (the command-line form).
 bool ProcessFields(const CoordinateTexts& texts, char separator, std::string& out);

@@ -158,13 +158,14 @@ void BatchPool::Work() {
 }
 
 void BatchPool::Compute(Batch& batch, std::string& text) const {
+  CommandRun run;  // the batch's lines, on this worker's unit
   for (const LineAt& line : batch.lines) {
     bool ok = false;
     if (line.too_long) {
       batch.output.append(too_long_text_);
     } else {
       ok = ProcessLine(std::string_view(batch.input).substr(line.begin, line.size), separator_,
-                       text);
+                       text, run);
       batch.output.append(text);
     }
     batch.output.push_back('\n');

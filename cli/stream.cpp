@@ -23,7 +23,7 @@ class DirectLines final : public LineSink {
   }
 
   bool Line(std::string_view line) override {
-    const bool ok = ProcessLine(line, separator_, text_);
+    const bool ok = ProcessLine(line, separator_, text_, run_);
     return Emit(ok, text_);
   }
   bool TooLong() override { return Emit(false, LineTooLongMessage()); }
@@ -43,6 +43,7 @@ class DirectLines final : public LineSink {
   char separator_;
   BatchResult& result_;
   std::string text_;
+  CommandRun run_;  // every line of the input, on this thread
 };
 
 template <class Sink>

@@ -57,14 +57,20 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
 
 }  // namespace plain
 
-Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded) {
+CommandRun::CommandRun() : fast_(numeric::fpu::AtStartupSettings()) {}
+
+CommandRun::~CommandRun() {
+  if (fast_) numeric::fpu::ClearFlags();
+}
+
+Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator, Padded) {
   static_assert(kTextPadding >= numeric::fast::kTextPadding);
   Real6 angle;
-  if (fast::TryComputeAngle(texts, separator, angle)) return angle;
+  if (fast_ && fast::TryComputeAngle(texts, separator, angle)) return angle;
   return plain::ComputeAngle(texts, separator);
 }
 
-Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
+Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {
   // The texts that the fast conversion can take, each copied with room
   // after it; the others are left where they are, for the procedure.
   constexpr std::size_t kSlot = numeric::fast::kLongestText + numeric::fast::kTextPadding;
@@ -77,6 +83,11 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
     }
   }
   return ComputeAngle(padded, separator, Padded{});
+}
+
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
+  CommandRun run;
+  return run.ComputeAngle(texts, separator);
 }
 
 std::string ComputeAngleText(const CoordinateTexts& texts, char separator) {

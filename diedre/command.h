@@ -30,7 +30,34 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
 // where it stands; without the promise, it copies the short texts first.
 struct Padded {};
 inline constexpr std::size_t kTextPadding = 16;
-Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded);
+
+// Commands run one after another on this thread, as the lines of a batch:
+// the same results and errors as ComputeAngle, but the extended unit's
+// settings are checked once, when the run starts, and its silent flags
+// (inexact, underflow, denormal), which a command may leave raised, are
+// cleared once, when it ends, so that the caller finds the unit as it was.
+// While the run lasts, whatever else uses the unit on this thread must leave
+// it at its start-up settings with no error flag pending, as the procedure
+// and ComputeAngle do.
+//
+// Fast path: measured gain about 60 ns a line of the companion's benchmark
+// input (no status and control word reads at the start of each command, no
+// clearing of the flags at its end).
+class CommandRun {
+ public:
+  CommandRun();
+  ~CommandRun();
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+
+  Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
+  Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded);
+
+ private:
+  // The unit was at its start-up settings with no error flag pending: the
+  // fast path is open, and each command leaves it so.
+  bool fast_;
+};
 
 namespace plain {
 // The command by the procedure alone, step by step: the reference and the

@@ -137,10 +137,6 @@ inline Value Box(std::string_view text, char separator) {
 
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle) {
   namespace fpu = numeric::fpu;
-  if (fpu::ControlWord() != fpu::kStartupControlWord ||
-      (fpu::StatusWord() & fpu::kErrorFlags) != 0) {
-    return false;
-  }
   std::array<Value, kCoordinateCount> v;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) v[i] = Box(texts[i], separator);
   Stores st;
@@ -154,8 +150,10 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   const Vec n2 = Cross(sc, sb, st);
   const Value a = Angle(n1, n2, st);
   const std::uint16_t status = fpu::StatusAfter(st.seen | a);
-  fpu::ClearFlags();
-  if (st.beyond || (status & fpu::kErrorFlags) != 0) return false;
+  if (st.beyond || (status & fpu::kErrorFlags) != 0) {
+    fpu::ClearFlags();
+    return false;
+  }
   angle = nf::FromDouble(a);
   return true;
 }

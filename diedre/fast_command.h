@@ -1,9 +1,9 @@
 // The fast path of the angle command.
 //
 // The same twelve conversions and seven routines as the procedure, with each
-// Real6 kept as a 64-bit word in the integer registers (Real6::Word()) and
-// the conversions to and from the extended type written inline, so that no
-// six-byte value goes through memory. The flags are read once, at the end:
+// stored value kept as the double of the same value (every Real6 is one) and
+// the rounding of each store done on the double's bits, so that no six-byte
+// value is packed and unpacked. The flags are read once, at the end:
 // the unit runs with every error masked, so an error flag or a value beyond
 // the stored range only makes the line undecided, and the procedure
 // (diedre::plain::ComputeAngle) computes it again and raises the error where
@@ -16,10 +16,11 @@
 namespace diedre::fast {
 
 // True with the angle the procedure gives; false when the line is left to the
-// procedure (the unit's settings are then as they were, and its flags clear).
-// Taken only under the start-up settings with no error flag pending. Throws
-// what the procedure's conversion of a text throws, as the procedure would.
-// At least kTextPadding bytes after each text must be readable (see Padded).
+// procedure (the unit's flags are then clear). Only for a unit at its start-up
+// settings with no error flag pending (CommandRun checks that once), which it
+// leaves so, with the silent flags perhaps raised. Throws what the
+// procedure's conversion of a text throws, as the procedure would. At least
+// kTextPadding bytes after each text must be readable (see Padded).
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle);
 
 }  // namespace diedre::fast

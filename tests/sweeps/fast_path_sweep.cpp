@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "diedre/command.h"
@@ -258,7 +259,26 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
   const auto regions = Regions();
   std::uint64_t decided = 0;
   const auto start = std::chrono::steady_clock::now();
+  // Runs of commands as the lines of a batch, a new run every so many cases:
+  // each of its commands gives the procedure's outcome whatever came before
+  // it in the run, errors included, and its end leaves every flag clear.
+  constexpr std::uint64_t kRunLength = 64;
+  std::unique_ptr<diedre::CommandRun> run;
+  auto end_run = [&](std::uint64_t i) {
+    run.reset();
+    if ((numeric::fpu::StatusWord() & numeric::fpu::kAllFlags) != 0) {
+      ADD_FAILURE() << "a run ending before case " << i << " left the flags "
+                    << numeric::fpu::StatusWord() << "\n  " << Replay();
+      numeric::fpu::LoadStartupSettings();
+      return false;
+    }
+    return true;
+  };
   for (std::uint64_t i = 0; i < cfg.cases; ++i) {
+    if (i % kRunLength == 0) {
+      if (run && !end_run(i)) return;
+      run = std::make_unique<diedre::CommandRun>();
+    }
     const bool survey = rng.Below(2) == 0;
     const Region* region = survey ? nullptr : &regions[rng.Below(regions.size())];
     const Case c = survey ? SurveyCase(rng) : region->make(rng);
@@ -278,8 +298,8 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
       padded_texts[k] = std::string_view(buffer).substr(starts[k], c.texts[k].size());
     }
-    const Outcome padded = RunSide(
-        [&] { return diedre::ComputeAngle(padded_texts, sep, diedre::Padded{}); }, sep);
+    const Outcome padded =
+        RunSide([&] { return run->ComputeAngle(padded_texts, sep, diedre::Padded{}); }, sep);
     numeric::Real6 angle;
     bool fast = false;
     std::string fast_message;
@@ -300,7 +320,7 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
       ADD_FAILURE() << "case " << i << " (" << (survey ? "survey" : region->name) << ")"
                     << shown << "\n  separator " << Show(std::string(1, sep))
                     << "\n  procedure   " << Describe(plain) << "\n  fast first  "
-                    << Describe(first) << "\n  padded      " << Describe(padded)
+                    << Describe(first) << "\n  in a run    " << Describe(padded)
                     << "\n  fast path   "
                     << (fast ? HexBytes(angle.bytes())
                              : fast_fault != Fault::kNone ? "raised " + Show(fast_message)
@@ -309,6 +329,7 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
       return;
     }
   }
+  if (!end_run(cfg.cases)) return;
   std::printf("[fast command] %llu cases, %llu decided by the fast path, all equal to the "
               "procedure, %.1f s\n",
               static_cast<unsigned long long>(cfg.cases), static_cast<unsigned long long>(decided),
