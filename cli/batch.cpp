@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <emmintrin.h>  // SSE2, part of every x86-64
 
@@ -108,21 +109,23 @@ bool Process(const CoordinateTexts& texts, char separator, std::string& out, Com
 // that the command may read each text sixteen bytes at a time.
 constexpr std::size_t kPaddedLineBytes = 1024;
 
-// The field separators among 64 bytes, one bit each, the first byte lowest.
-std::uint64_t SeparatorBits(const char* p) {
-  const __m128i separator = _mm_set1_epi8(kFieldSeparator);
-  std::uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
-    bits |= std::uint64_t{mask} << (16 * k);
-  }
-  return bits;
+// The field separators among 16 bytes, one bit each, the first byte lowest.
+std::uint64_t SeparatorBits16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator))));
 }
 
-// Fast path: the field separators found 64 bytes at a time, then taken one
-// set bit after another, instead of a test on every byte. Measured gain:
-// about 50 ns a line of the companion's benchmark input.
+// The same among 64 bytes.
+std::uint64_t SeparatorBits64(const char* p) {
+  return SeparatorBits16(p) | SeparatorBits16(p + 16) << 16 | SeparatorBits16(p + 32) << 32 |
+         SeparatorBits16(p + 48) << 48;
+}
+
+// Fast path: the field separators found 64 and 16 bytes at a time, then
+// taken one set bit after another, instead of a test on every byte; the last
+// bytes are read as the line's last 16, those already seen shifted out, so
+// nothing is read past the line. Measured gain: about 50 ns a line of the
+// companion's benchmark input.
 //
 // Returns the number of separators; ends[k] is where the k-th lies, for the
 // first twelve (ends has one more slot, which the others overwrite).
@@ -135,17 +138,34 @@ std::size_t FindSeparators(std::string_view line, std::size_t (&ends)[kCoordinat
       ++count;
     }
   };
-  constexpr std::size_t kBlock = 64;
+  const char* const p = line.data();
   const std::size_t n = line.size();
   std::size_t base = 0;
-  for (; base + kBlock <= n; base += kBlock) take(SeparatorBits(line.data() + base), base);
-  if (base < n) {
-    // The last bytes, in a block of their own with nothing after them.
-    char tail[kBlock] = {};
-    std::memcpy(tail, line.data() + base, n - base);
-    take(SeparatorBits(tail), base);
+  for (; base + 64 <= n; base += 64) take(SeparatorBits64(p + base), base);
+  for (; base + 16 <= n; base += 16) take(SeparatorBits16(p + base), base);
+  const std::size_t rest = n - base;  // 0 to 15
+  if (rest != 0 && n >= 16) {
+    take(SeparatorBits16(p + n - 16) >> (16 - rest), base);
+  } else if (rest != 0) {
+    char bytes[16] = {};  // a line shorter than 16 bytes, alone
+    std::memcpy(bytes, p, n);
+    take(SeparatorBits16(bytes), 0);
   }
   return count;
+}
+
+// The twelve fields between the separators.
+std::string_view Field(std::string_view line, const std::size_t (&ends)[kCoordinateCount + 1],
+                       std::size_t k) {
+  const std::size_t start = k == 0 ? 0 : ends[k - 1] + 1;
+  const std::size_t end = k + 1 == kCoordinateCount ? line.size() : ends[k];
+  return line.substr(start, end - start);
+}
+
+template <std::size_t... k>
+CoordinateTexts Fields(std::string_view line, const std::size_t (&ends)[kCoordinateCount + 1],
+                       std::index_sequence<k...>) {
+  return {Field(line, ends, k)...};
 }
 
 }  // namespace
@@ -185,13 +205,7 @@ bool ProcessLine(std::string_view line, char separator, std::string& out, Comman
     std::memset(padded + n, 0, kTextPadding);
     line = std::string_view(padded, n);
   }
-  CoordinateTexts texts;
-  std::size_t start = 0;
-  for (std::size_t k = 0; k + 1 < kCoordinateCount; ++k) {
-    texts[k] = line.substr(start, ends[k] - start);
-    start = ends[k] + 1;
-  }
-  texts[kCoordinateCount - 1] = line.substr(start);
+  const CoordinateTexts texts = Fields(line, ends, std::make_index_sequence<kCoordinateCount>());
   return short_line ? Process(texts, separator, out, run, Padded{})
                     : Process(texts, separator, out, run);
 }

@@ -51,13 +51,15 @@ struct Stores {
   Value Store(long double x) {
     const auto bits = std::bit_cast<Value>(static_cast<double>(x));
     if ((bits & 0xFFF) == 0 && static_cast<long double>(std::bit_cast<double>(bits)) != x) {
-      return StoreExactly(x);
+      return Range(RoundExactly(x));
     }
     return Range(nf::RoundToReal6(bits));
   }
 
-  // The 80 bits: their top 41 bits, rounded, as a double.
-  [[gnu::noinline]] Value StoreExactly(long double x) {
+  // The 80 bits: their top 41 bits, rounded, as a double; a value below the
+  // range as 0, one beyond it with the largest exponent. Apart, and not
+  // inlined, so that the stores stay in registers.
+  [[gnu::noinline]] static Value RoundExactly(long double x) {
     const numeric::extended::Bits b = numeric::extended::BitsOf(x);
     const int biased = b.sign_exponent & numeric::extended::kExponentMask;
     const Value sign = (b.sign_exponent & numeric::extended::kSignBit) != 0 ? kSignBit : 0;
@@ -66,11 +68,10 @@ struct Stores {
     const int carry = static_cast<int>(kept >> numeric::Real6::kSignificandBits);
     const int exponent = biased - numeric::extended::kExponentBias + carry;  // of the leading 1
     const int e = exponent + 1023;
-    if (biased == 0 || b.significand == 0 || e <= 0) return Range(0);
-    if (e >= static_cast<int>(nf::kDoubleExponentMask)) return Range(~Value{0});
+    if (biased == 0 || b.significand == 0 || e <= 0) return 0;
+    if (e >= static_cast<int>(nf::kDoubleExponentMask)) return ~Value{0};
     const Value fraction = (kept >> carry) & numeric::Real6::kFractionMask;
-    return Range(sign | (static_cast<Value>(e) << nf::kDoubleFractionBits) |
-                 (fraction << nf::kDroppedBits));
+    return sign | (static_cast<Value>(e) << nf::kDoubleFractionBits) | (fraction << nf::kDroppedBits);
   }
 };
 

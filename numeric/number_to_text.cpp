@@ -1,6 +1,7 @@
 #include "numeric/number_to_text.h"
 
 #include <array>
+#include <cstring>
 
 namespace numeric {
 namespace {
@@ -100,6 +101,33 @@ std::size_t WriteUnsigned(std::uint64_t v, char* out) {
   return len;
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The 15 digits of d (10^14 <= d < 10^15), two at a time from the right, in
+// a first part of 7 digits and a last of 8 that do not wait for each other.
+void WriteFifteenDigits(std::uint64_t d, char* out) {
+  auto first = static_cast<std::uint32_t>(d / 100'000'000);  // 7 digits
+  auto last = static_cast<std::uint32_t>(d % 100'000'000);   // 8 digits
+  for (int i = 3; i >= 0; --i) {
+    std::memcpy(out + 7 + 2 * i, &kDigitPairs[2 * (last % 100)], 2);
+    last /= 100;
+  }
+  out[6] = static_cast<char>('0' + first % 10);
+  first /= 10;
+  for (int i = 2; i >= 0; --i) {
+    std::memcpy(out + 2 * i, &kDigitPairs[2 * (first % 100)], 2);
+    first /= 100;
+  }
+}
+
 }  // namespace
 
 Digits18 ToDigits18(Real6 magnitude) {
@@ -143,7 +171,8 @@ std::size_t NumberToText(Real6 value, char separator, char* out) noexcept {
     ++e;
   }
   char digits[16];
-  std::size_t count = WriteUnsigned(d15, digits);  // always 15 digits
+  WriteFifteenDigits(d15, digits);
+  std::size_t count = 15;
   while (count > 1 && digits[count - 1] == '0') --count;
 
   if (e >= -3 && e <= 15) {

@@ -72,6 +72,20 @@ const LineCase kLineCases[] = {
     {"EmptyLine", "", '.', "Ligne vide : 12 champs attendus.", false},
     {"EmptyCrlfLine", "\r", '.', "Ligne vide : 12 champs attendus.", false},
     {"ManyEmptyFields", std::string(30, ';'), '.', "Ligne de 31 champs : 12 attendus.", false},
+    // The separators are found 64 and 16 bytes at a time, the last bytes
+    // within the line's last 16: lines around those sizes.
+    {"Separators15", std::string(15, ';'), '.', "Ligne de 16 champs : 12 attendus.", false},
+    {"Separators16", std::string(16, ';'), '.', "Ligne de 17 champs : 12 attendus.", false},
+    {"Separators17", std::string(17, ';'), '.', "Ligne de 18 champs : 12 attendus.", false},
+    {"Separators63", std::string(63, ';'), '.', "Ligne de 64 champs : 12 attendus.", false},
+    {"Separators64", std::string(64, ';'), '.', "Ligne de 65 champs : 12 attendus.", false},
+    {"Separators65", std::string(65, ';'), '.', "Ligne de 66 champs : 12 attendus.", false},
+    {"Separators81", std::string(81, ';'), '.', "Ligne de 82 champs : 12 attendus.", false},
+    {"TwelveFieldsIn12Bytes", "0;;;;;;;;;;;", '.', "'" + kNotANumber, false},
+    {"ElevenSeparatorsAfter64Bytes", std::string(64, '0') + ";;;;;;;;;;;", '.', "'" + kNotANumber,
+     false},
+    {"ThirteenthFieldAtByte80", std::string(68, '0') + kRight.substr(1) + ";", '.',
+     "Ligne de 13 champs : 12 attendus.", false},
     // Texts that are never numbers, and how their message shows them.
     {"NulInField", "1\0002;0;0;0;0;1;0;1;0;0;0;0"s, '.', "'1" + kFffd + "2" + kNotANumber, false},
     {"StrayByte", "1\x80;0;0;0;0;1;0;1;0;0;0;0", '.', "'1" + kFffd + kNotANumber, false},
@@ -83,6 +97,23 @@ const LineCase kLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ProcessLineTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The right angle, its first field grown by leading zeros so that the line
+// takes every length from 23 to 150 bytes and each separator falls on every
+// place of a 16- and a 64-byte block; and the same shifted by leading zeros
+// in the last field.
+TEST(ProcessLineSplit, RightAngleAtEveryLength) {
+  for (std::size_t zeros = 0; zeros <= 127; ++zeros) {
+    for (const std::string& line :
+         {std::string(zeros, '0') + kRight, kRight.substr(0, kRight.size() - 1) +
+                                                std::string(zeros, '0') + "0"}) {
+      SCOPED_TRACE(line);
+      std::string out;
+      EXPECT_TRUE(ProcessLine(line, '.', out));
+      EXPECT_EQ(out, "90");
+    }
+  }
+}
 
 // A rejected field is quoted up to 4054 characters and replaced by the fixed
 // message from 4055 on; the count is of the characters shown, so each stray
