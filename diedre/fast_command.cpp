@@ -26,9 +26,17 @@ constexpr Value k180 = nf::AsDouble(numeric::k180);
 constexpr Value kMinusOne = 0xBFF0000000000000;  // -1.0
 constexpr Value kSignBit = Value{1} << 63;
 
-// One line's stores: FromExtended's rounding, with the overflow error only
-// noted. Every value stored is folded into `seen`, which the status read takes
-// as its input, so that the read comes after every operation.
+// The stored range as double bits: non-zero magnitudes from 2^-128 up to,
+// and not with, 2^127.
+constexpr Value kSmallestBits = nf::kLowestDoubleExponent << nf::kDoubleFractionBits;
+constexpr Value kBeyondBits = (nf::kHighestDoubleExponent + 1) << nf::kDoubleFractionBits;
+
+// One line's stores: FromExtended's rounding. A value beyond the stored range
+// (the overflow error) and a non-zero one below it (which stores as zero) are
+// only noted: they are rare, and the line is then left to the procedure, so
+// that no test on the range lies in the way of the arithmetic. Every value
+// stored is folded into `seen`, which the status read takes as its input, so
+// that the read comes after every operation.
 //
 // The value goes out through a double, in the unit's rounding to nearest:
 // its top 53 bits then hold the extended value's top 41 bits unless the
@@ -36,14 +44,11 @@ constexpr Value kSignBit = Value{1} << 63;
 // and only when the double is not the value itself, are the 80 bits read.
 struct Stores {
   Value seen = 0;
-  bool beyond = false;
+  bool out_of_range = false;
 
-  // The double's exponent against the stored range: above it is the overflow
-  // error (also infinity and NaN), below it the one zero.
-  Value Range(Value rounded) {
-    const Value e = (rounded >> nf::kDoubleFractionBits) & nf::kDoubleExponentMask;
-    beyond |= e > nf::kHighestDoubleExponent;
-    const Value v = e < nf::kLowestDoubleExponent ? 0 : rounded;
+  Value Note(Value v) {
+    const Value magnitude = v & ~kSignBit;
+    out_of_range |= magnitude != 0 && magnitude - kSmallestBits >= kBeyondBits - kSmallestBits;
     seen |= v;
     return v;
   }
@@ -51,24 +56,25 @@ struct Stores {
   Value Store(long double x) {
     const auto bits = std::bit_cast<Value>(static_cast<double>(x));
     if ((bits & 0xFFF) == 0 && static_cast<long double>(std::bit_cast<double>(bits)) != x) {
-      return Range(RoundExactly(x));
+      return Note(RoundExactly(x));
     }
-    return Range(nf::RoundToReal6(bits));
+    return Note(nf::RoundToReal6(bits));
   }
 
-  // The 80 bits: their top 41 bits, rounded, as a double; a value below the
-  // range as 0, one beyond it with the largest exponent. Apart, and not
-  // inlined, so that the stores stay in registers.
+  // The 80 bits: their top 41 bits, rounded, as a double; zero as 0, any other
+  // value beyond the double's range as a value beyond the stored range. Apart,
+  // and not inlined, so that the stores stay in registers.
   [[gnu::noinline]] static Value RoundExactly(long double x) {
     const numeric::extended::Bits b = numeric::extended::BitsOf(x);
     const int biased = b.sign_exponent & numeric::extended::kExponentMask;
+    if (b.significand == 0) return 0;
     const Value sign = (b.sign_exponent & numeric::extended::kSignBit) != 0 ? kSignBit : 0;
     // The 41st bit alone decides: keep 41 bits, add one in the 41st, keep 40.
     const Value kept = ((b.significand >> 23) + 1) >> 1;  // leading bit at 39, or 40 on a carry
     const int carry = static_cast<int>(kept >> numeric::Real6::kSignificandBits);
     const int exponent = biased - numeric::extended::kExponentBias + carry;  // of the leading 1
     const int e = exponent + 1023;
-    if (biased == 0 || b.significand == 0 || e <= 0) return 0;
+    if (biased == 0 || e <= 0) return 1;  // far below the stored range
     if (e >= static_cast<int>(nf::kDoubleExponentMask)) return ~Value{0};
     const Value fraction = (kept >> carry) & numeric::Real6::kFractionMask;
     return sign | (static_cast<Value>(e) << nf::kDoubleFractionBits) | (fraction << nf::kDroppedBits);
@@ -151,7 +157,7 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   const Vec n2 = Cross(sc, sb, st);
   const Value a = Angle(n1, n2, st);
   const std::uint16_t status = fpu::StatusAfter(st.seen | a);
-  if (st.beyond || (status & fpu::kErrorFlags) != 0) {
+  if (st.out_of_range || (status & fpu::kErrorFlags) != 0) {
     fpu::ClearFlags();
     return false;
   }
