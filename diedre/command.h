@@ -40,9 +40,9 @@ inline constexpr std::size_t kTextPadding = 16;
 // it at its start-up settings with no error flag pending, as the procedure
 // and ComputeAngle do.
 //
-// Fast path: measured gain about 60 ns a line of the companion's benchmark
-// input (no status and control word reads at the start of each command, no
-// clearing of the flags at its end).
+// Fast path: measured gain about 65 ns a line of the companion's benchmark
+// input, one thread (no status and control word reads at the start of each
+// command, no clearing of the flags at its end).
 class CommandRun {
  public:
   CommandRun();

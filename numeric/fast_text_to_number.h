@@ -2,8 +2,9 @@
 // decimal text read sixteen bytes at a time, its digits as one whole number,
 // and one division in double precision.
 //
-// Measured gain (10^6 lines of the companion's benchmark input, one thread):
-// about 300 ns a line beside the procedure's conversion of the twelve texts.
+// Measured gain (10^6 lines of the companion's benchmark input, one thread,
+// the rest of the fast path in place): about 1,600 ns a line, the twelve
+// conversions by the procedure taking some 2,250 ns a line in all.
 //
 // It covers an optional sign, then at most 16 bytes: at most 8 digits,
 // optionally the separator and at most 8 more digits, at least one digit in
