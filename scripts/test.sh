@@ -2,7 +2,7 @@
 # Builds Diedre and runs every test: the GCC build with all tests; the core
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; then each libFuzzer
-# target for a bounded time.
+# target for a bounded time; last, the Debian package and its checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -25,3 +25,6 @@ ctest --preset tsan -j "$jobs"
 
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
+
+echo "== Debian package: build, lintian, desktop entry, metainfo, contents"
+JOBS="$jobs" scripts/package.sh
