@@ -116,6 +116,12 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DIEDRE_HOMEPAGE_URL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from dpkg-shlibdeps
+  # Besides the libraries the programs link, which dpkg-shlibdeps finds, the
+  # window needs Qt's platform plugins (xcb, offscreen), which Qt loads at run
+  # time and libqt6gui6 only recommends; and it shows Qt's own texts (a box's
+  # context menu) in French when Qt's translations are installed.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
   # The synopsis, then the long description in English and in French.
