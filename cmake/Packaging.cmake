@@ -89,11 +89,16 @@ if(NOT WIN32)
   endforeach()
   install(FILES ${_pkg}/icons/diedre.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${_out}/copyright ${_out}/changelog.Debian.gz
+  install(FILES ${_out}/copyright
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/diedre)
-  # The warnings lintian gives that are kept, each with its reason.
+  # For the Debian package only, not for a plain `cmake --install`: its
+  # changelog, and the warnings of lintian that are kept, each with its reason.
+  install(FILES ${_out}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/diedre
+          COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${_pkg}/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME diedre)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME diedre
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 # ---- The Debian package -------------------------------------------------------
@@ -109,6 +114,10 @@ if(NOT WIN32)
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
       WORLD_READ WORLD_EXECUTE)
+  # One package of everything: the default component and the Debian files.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME} debian)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # diedre_<version>-<revision>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${DIEDRE_DEB_RELEASE})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DIEDRE_PACKAGE_MAINTAINER}")
