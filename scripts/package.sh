@@ -12,6 +12,7 @@ jobs=${JOBS:-$(nproc)}
 
 fail() { echo "package: $*" >&2; exit 1; }
 
+scripts/install-deps.sh
 cmake --preset package
 cmake --build --preset package -j "$jobs"
 rm -f build/package/diedre_*.deb
