@@ -90,9 +90,8 @@ ratio("command, exact (12 texts -> text)", "Command/exact", "Command/double", "p
 ratio("text to number, exact", "TextToNumber/exact", "TextToNumber/strtold", "strtold")
 ratio("number to text, exact (angles)", "NumberToText/exact/wide:0", "NumberToText/snprintf/wide:0", 'snprintf("%.15Lg")')
 ratio("number to text, exact (whole range)", "NumberToText/exact/wide:1", "NumberToText/snprintf/wide:1", 'snprintf("%.15Lg")')
-if "SettingsGuard" in median and "ClearFlags" in median:
-    print(f"  x87 settings saved, flags cleared, settings restored (fpu::SettingsGuard) alone:"
-          f" {median['SettingsGuard']:.1f} ns, of which clearing the flags (fnclex) once:"
-          f" {median['ClearFlags']:.1f} ns")
+ratio("command, exact (fast path first)", "Command/exact", "Command/plain", "the procedure alone")
+if "ClearFlags" in median:
+    print(f"  clearing the x87 flags (fnclex) once: {median['ClearFlags']:.1f} ns")
 print("A ratio below 1 means the exact version is the faster one.")
 PY
