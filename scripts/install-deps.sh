@@ -23,6 +23,8 @@ packages=(
   # the tests, NSIS and zip for the packages
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   googletest wine wine64 nsis zip
+  # The Debian package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 case "${1:-}" in
