@@ -62,7 +62,7 @@ show_difference() {  # what, linux-file, windows-file, input-file
   at=$(cmp "$2" "$3" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p' || true)
   echo "FAIL: $1 differs (first at line ${at:-?})"
   if [ -n "$at" ]; then
-    echo "  input:   $(sed -n "${at}p" "$4" | od -c | head -3 | tr -s ' ')"
+    echo "  input:   $(sed -n "${at}p" "$4" | cat -v | cut -c1-300)"
     echo "  linux:   $(sed -n "${at}p" "$2")"
     echo "  windows: $(sed -n "${at}p" "$3")"
   fi
