@@ -31,3 +31,26 @@ if(WIN32)
 else()
   gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
 endif()
+
+# On Windows, the program writing to a real console, in a Wine prefix and on a
+# display of its own (tests/windows/console_test.sh says why).
+if(WIN32)
+  add_executable(cli_console_tests cli/cli_console_test.cpp)
+  target_link_libraries(cli_console_tests PRIVATE GTest::gtest_main)
+  target_compile_definitions(cli_console_tests PRIVATE DIEDRE_CLI_FROM_TEST="${_cli_from_test}")
+  add_dependencies(cli_console_tests diedre-cli)
+  diedre_target_options(cli_console_tests)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(DIEDRE_BASH bash REQUIRED)
+    add_test(NAME cli.console
+             COMMAND ${DIEDRE_BASH} ${PROJECT_SOURCE_DIR}/tests/windows/console_test.sh
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/wine-console
+                     $<TARGET_FILE:cli_console_tests>)
+    set_tests_properties(cli.console PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  else()
+    add_test(NAME cli.console COMMAND cli_console_tests)
+    set_tests_properties(cli.console PROPERTIES LABELS e2e
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endif()
+endif()
