@@ -1,8 +1,14 @@
 // diedre-cli's streams on Windows: ReadFile and WriteFile on the standard
 // handles, which carry bytes as they are (no text mode: "\n" stays "\n" and
 // 0x1A is an ordinary byte); text for a console written as UTF-16 with
-// WriteConsoleW, so that its accents show whatever the console's code page;
-// the arguments taken from the wide command line as UTF-8.
+// WriteConsoleW, and read from one with ReadConsoleW, so that accents show
+// and arrive whatever the console's code page; the arguments taken from the
+// wide command line as UTF-8.
+//
+// Line endings: the output ends each line with "\n" alone, as on Linux, so
+// that the output files of both systems compare byte for byte; a console
+// shows "\n" as a new line, and every current Windows editor reads LF files.
+// The input may end its lines with "\r\n" or "\n".
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,6 +16,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "cli/io.h"
@@ -82,6 +89,76 @@ Transfer WriteConsole(HANDLE out, const char* data, std::size_t size) {
   return t;
 }
 
+// Text typed on a console, read as UTF-16 with ReadConsoleW and handed on as
+// UTF-8: ReadFile would give it in the console's code page, where an accent
+// is not UTF-8. Ctrl+Z at the start of a line ends the input, as for every
+// console program; elsewhere it is a character like another. One reader
+// only: the batch reads its input on one thread.
+class ConsoleInput {
+ public:
+  Transfer Read(HANDLE in, char* data, std::size_t size) {
+    Transfer t;
+    while (ready_.empty() && !ended_) {
+      wchar_t typed[4096];
+      DWORD got = 0;
+      if (!::ReadConsoleW(in, typed, static_cast<DWORD>(std::size(typed)), &got, nullptr)) {
+        t.status = IoStatus::kReadError;
+        t.error = Code(::GetLastError());
+        return t;
+      }
+      if (got == 0) {
+        ended_ = true;
+        break;
+      }
+      Take(typed, got);
+    }
+    const std::size_t n = std::min(size, ready_.size() - at_);
+    std::copy_n(ready_.data() + at_, n, data);
+    at_ += n;
+    if (at_ == ready_.size()) {
+      ready_.clear();
+      at_ = 0;
+    }
+    t.bytes = n;
+    return t;
+  }
+
+ private:
+  void Take(const wchar_t* typed, DWORD got) {
+    std::wstring text;
+    text.reserve(got + 1);
+    if (high_surrogate_ != 0) text.push_back(high_surrogate_);
+    high_surrogate_ = 0;
+    for (DWORD i = 0; i < got; ++i) {
+      const wchar_t c = typed[i];
+      if (c == 0x1A && line_start_) {
+        ended_ = true;  // what follows on the console is not ours
+        break;
+      }
+      text.push_back(c);
+      line_start_ = c == L'\n';
+    }
+    // Half a pair waits for its other half.
+    if (!ended_ && !text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) {
+      high_surrogate_ = text.back();
+      text.pop_back();
+    }
+    if (text.empty()) return;
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    ready_.resize(static_cast<std::size_t>(n));
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), ready_.data(), n,
+                          nullptr, nullptr);
+    at_ = 0;
+  }
+
+  std::string ready_;  // converted, not yet handed on
+  std::size_t at_ = 0;
+  wchar_t high_surrogate_ = 0;
+  bool line_start_ = true;
+  bool ended_ = false;
+};
+
 }  // namespace
 
 Handle StandardInput() { return Ours(::GetStdHandle(STD_INPUT_HANDLE)); }
@@ -107,6 +184,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 Transfer Read(Handle in, char* data, std::size_t size) {
+  if (IsConsole(Native(in))) {
+    static ConsoleInput console;
+    return console.Read(Native(in), data, size);
+  }
   Transfer t;
   DWORD got = 0;
   if (::ReadFile(Native(in), data, static_cast<DWORD>(std::min(size, kMostPerCall)), &got,

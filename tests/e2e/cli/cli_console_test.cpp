@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +135,72 @@ class ConsoleTest : public ::testing::Test {
     return code;
   }
 
+  // Runs the program with `typed` waiting in the console's input, as keys,
+  // and standard output and standard error through one pipe; its exit code.
+  DWORD RunTyping(const std::wstring& typed, std::string& out) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE keyboard =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherit, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(keyboard, INVALID_HANDLE_VALUE) << ::GetLastError();
+    std::vector<INPUT_RECORD> keys;
+    for (const wchar_t c : typed) {
+      INPUT_RECORD key{};
+      key.EventType = KEY_EVENT;
+      key.Event.KeyEvent.bKeyDown = TRUE;
+      key.Event.KeyEvent.wRepeatCount = 1;
+      key.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+      key.Event.KeyEvent.uChar.UnicodeChar = c;
+      keys.push_back(key);
+      key.Event.KeyEvent.bKeyDown = FALSE;
+      keys.push_back(key);
+    }
+    DWORD n = 0;
+    EXPECT_TRUE(::WriteConsoleInputW(keyboard, keys.data(), static_cast<DWORD>(keys.size()), &n));
+    HANDLE out_read = nullptr;
+    HANDLE out_write = nullptr;
+    EXPECT_TRUE(::CreatePipe(&out_read, &out_write, &inherit, 0));
+    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = keyboard;
+    startup.hStdOutput = out_write;
+    startup.hStdError = out_write;
+    PROCESS_INFORMATION process{};
+    std::wstring line = CommandLine({L"--decimal=."});
+    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &startup, &process);
+    EXPECT_TRUE(started) << "CreateProcessW: " << ::GetLastError();
+    ::CloseHandle(out_write);
+    ::CloseHandle(keyboard);
+    DWORD code = 0xFFFFFFFF;
+    if (!started) {
+      ::CloseHandle(out_read);
+      return code;
+    }
+    // The pipe ends when the program does; a guard against a hung child
+    // ends it in any case.
+    std::thread reader([&] {
+      char buffer[4096];
+      DWORD got = 0;
+      while (::ReadFile(out_read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        out.append(buffer, got);
+      }
+    });
+    if (::WaitForSingleObject(process.hProcess, 60'000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the program did not end: the end of the typing was not seen";
+      ::TerminateProcess(process.hProcess, 99);
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    reader.join();
+    ::CloseHandle(out_read);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return code;
+  }
+
   static constexpr SHORT kRows = 40;
   HANDLE screen_ = INVALID_HANDLE_VALUE;
   SHORT width_ = 0;
@@ -178,6 +245,31 @@ TEST_F(ConsoleTest, HelpShowsRowForRow) {
   }
   EXPECT_TRUE(accents) << Shown(rows);
   EXPECT_TRUE(guillemets) << Shown(rows);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConsoleTest, TypedLinesAreReadAsTextUntilCtrlZ) {
+  // Typed text comes in as the characters typed, whatever the console's code
+  // page; Ctrl+Z at the start of a line, then Enter, ends the input, as for
+  // every console program. Elsewhere in a line, Ctrl+Z is a character.
+  std::string out;
+  const DWORD code = RunTyping(
+      L"été;0;0;0;0;1;0;1;0;0;0;0\r"
+      L"Ω😀;0;0;0;0;1;0;1;0;0;0;0\r"
+      L"1;0;0;0;0;1;0;1;0;0;0;0\x1A\r"
+      L"1;0;0;0;0;1;0;1;0;0;0;0\r"
+      L"\x1A\r"
+      L"1;0;0;0;0;1;1;1;0;0;0;0\r",  // after the end: never read
+      out);
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(out,
+            "'été' n'est pas une valeur flottante correcte.\n"
+            "'Ω😀' n'est pas une valeur flottante correcte.\n"
+            "'0\xEF\xBF\xBD' n'est pas une valeur flottante correcte.\n"
+            "90\n");
 }
 
 }  // namespace
