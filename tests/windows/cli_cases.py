@@ -114,8 +114,10 @@ def main():
     d = Draw(seed)
     out = bytearray()
     for i in range(count):
-        out += line(d, sep)
-        if i + 1 < count or d.chance(50):
+        text = line(d, sep)
+        out += text
+        # An empty last line without its ending would be no line at all.
+        if i + 1 < count or not text or d.chance(50):
             out += b"\r\n" if d.chance(20) else b"\n"
     sys.stdout.buffer.write(out)
 
