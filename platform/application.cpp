@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "numeric/errors.h"
-#include "numeric/separator.h"
+#include "system/decimal_separator.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,7 @@ char g_decimal_separator = '.';
 
 char DecimalSeparator() { return g_decimal_separator; }
 
-void ReadFormatSettings() { g_decimal_separator = numeric::ReadUserSeparator(); }
+void ReadFormatSettings() { g_decimal_separator = diedre::system::ReadUserSeparator(); }
 
 QString TitleFromProgramPath(const QString& path, const QLocale& locale) {
   const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));

@@ -9,6 +9,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
+  # Windows: the MinGW-w64 cross compiler, GoogleTest's sources, Wine to run
+  # the tests, NSIS and zip for the packages
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  googletest wine wine64 nsis zip
 )
 
 missing=()
