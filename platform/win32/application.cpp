@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "numeric/errors.h"
-#include "numeric/separator.h"
 #include "platform/win32/form.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
+#include "system/decimal_separator.h"
 
 namespace platform::win32 {
 namespace {
@@ -22,14 +22,6 @@ constexpr wchar_t kUnexpectedError[] = L"Une erreur inattendue s'est produite.";
 // settings-change announcement. One thread only: no lock.
 char g_decimal_separator = '.';
 TApplication* g_application = nullptr;
-
-// The decimal separator of `locale`, read into room for one character and
-// its terminator; a longer setting does not fit and reads as nothing.
-char ReadSeparator(const wchar_t* locale) {
-  wchar_t setting[2] = {};
-  if (GetLocaleInfoEx(locale, LOCALE_SDECIMAL, setting, 2) == 0) return SeparatorFromLocaleSetting(nullptr);
-  return SeparatorFromLocaleSetting(setting);
-}
 
 }  // namespace
 
@@ -77,28 +69,16 @@ std::wstring ProgramPath() {
   }
 }
 
-char SeparatorFromLocaleSetting(const wchar_t* setting) {
-  if (setting == nullptr) return numeric::SeparatorFromSetting(nullptr);
-  // The one rule of the core, on the setting's UTF-8 form: a character
-  // outside ASCII is more than one byte and gives '.'.
-  const std::string utf8 = ToUtf8(setting);
-  return numeric::SeparatorFromSetting(utf8.c_str());
-}
-
 char DecimalSeparator() { return g_decimal_separator; }
 
 void ReadFormatSettings() {
-  wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
-  if (LCIDToLocaleName(GetThreadLocale(), locale, LOCALE_NAME_MAX_LENGTH, 0) == 0) {
-    g_decimal_separator = ReadSeparator(LOCALE_NAME_USER_DEFAULT);
-    return;
-  }
-  g_decimal_separator = ReadSeparator(locale);
+  // At start the thread's locale is the user's default locale.
+  g_decimal_separator = diedre::system::ReadUserSeparator();
 }
 
 void ReadUserFormatSettings() {
   SetThreadLocale(GetUserDefaultLCID());
-  g_decimal_separator = ReadSeparator(LOCALE_NAME_USER_DEFAULT);
+  g_decimal_separator = diedre::system::ReadUserSeparator();
 }
 
 TApplication* Application() { return g_application; }

@@ -46,12 +46,9 @@ std::wstring TitleFromProgramPath(std::wstring_view path);
 // The program file's path as the system reports it.
 std::wstring ProgramPath();
 
-// The separator rule for a setting read into room for one character and its
-// terminator: `setting` is what was read, or null when it could not be read.
-char SeparatorFromLocaleSetting(const wchar_t* setting);
 // The decimal separator in force for both text conversions.
 char DecimalSeparator();
-// At start: the decimal separator of the locale of the program's thread.
+// At start: the decimal separator of the user's regional settings.
 void ReadFormatSettings();
 // On a settings-change announcement: the thread is switched to the user's
 // default locale and the separator read again.

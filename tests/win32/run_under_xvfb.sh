@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs a Windows program of ours under Wine on an X server of its own, with a
+# Wine prefix and server of its own, so that the window tests never share a
+# display or a desktop with another test. Exit 77 (skipped) only when Xvfb or
+# Wine is missing.
+#
+#   run_under_xvfb.sh <program.exe> [arguments...]
+#
+# DIEDRE_GUI_WINEPREFIX names the prefix (made on first use, about 5 s).
+# An argument written @/path is passed as the Windows path Z:/path.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+if ! command -v Xvfb >/dev/null 2>&1 || [ ! -x "$wine" ] || [ -z "$wineserver" ]; then
+  echo "Xvfb or Wine is not installed: skipped"
+  exit 77
+fi
+
+program=$1
+shift
+args=()
+for a in "$@"; do
+  case "$a" in
+    @/*) args+=("Z:${a#@}") ;;
+    *) args+=("$a") ;;
+  esac
+done
+
+export WINEPREFIX=${DIEDRE_GUI_WINEPREFIX:?set DIEDRE_GUI_WINEPREFIX}
+export WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset WAYLAND_DISPLAY
+
+# A private X server and a scratch folder $work, both gone when this ends.
+. "$here/../../scripts/xvfb.sh"
+xvfb_start
+echo "display $DISPLAY, prefix $WINEPREFIX"
+
+stop_wine() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
+trap 'stop_wine; xvfb_cleanup' EXIT
+mkdir -p "$WINEPREFIX"
+# Wine's own desktop in one X window, with its task bar: the programs' windows
+# are managed, activated, minimised and restored by Wine as on Windows, with
+# no X window manager to wait for. Written once, before the persistent server
+# starts, and kept when that first server ends by itself.
+if [ ! -f "$WINEPREFIX/.diedre-virtual-desktop" ]; then
+  "$wine" reg.exe add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+  "$wine" reg.exe add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >/dev/null 2>&1
+  "$wineserver" -w </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.diedre-virtual-desktop"
+fi
+# The server and the services it starts must not hold this script's streams.
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+
+set +e
+"$wine" "$program" "${args[@]}" </dev/null
+rc=$?
+set -e
+echo "exit $rc"
+exit $rc
