@@ -7,6 +7,7 @@
 // Runs under Wine on an X server of its own (run_form_test.sh).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -295,8 +296,10 @@ TEST_F(FormFixture, FontIsTheDescribedOne) {
   GetTextFaceW(dc, LF_FACESIZE, face);
   SelectObject(dc, old);
   ReleaseDC(Control(index::ed_xa), dc);
-  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -ui_.font_height) << "face in use: " << win32::ToUtf8(face);
-  RecordProperty("font_in_use", win32::ToUtf8(face));
+  // MS Sans Serif is a face of fixed sizes: the nearest one stands in.
+  EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, -ui_.font_height, 1) << "face in use: " << win32::ToUtf8(face);
+  std::printf("font in use: %s, characters %ld pixels high\n", win32::ToUtf8(face).c_str(),
+              tm.tmHeight - tm.tmInternalLeading);
 }
 
 // --- Focus and keys ----------------------------------------------------------
@@ -549,6 +552,35 @@ TEST_F(FormFixture, ErrorsShowInTheBoxAndKeepTheResult) {
     EXPECT_EQ(Angle(), L"kept");
     form_->SetText(row.box, kept);
   }
+}
+
+TEST_F(FormFixture, SeparatorIsReadAgainWhenTheSettingsChange) {
+  const struct {
+    const wchar_t* setting;
+    const wchar_t* announcement;  // whichever setting changed, the separator is read again
+    const wchar_t* xa;
+    const wchar_t* angle;
+  } rows[] = {
+      {L",", L"intl", L"20,0", L"126,788833558909"},
+      {L",,", nullptr, L"20", L"126.788833558909"},  // longer than one character: '.'
+      {L";", L"Environment", L"20;0", L"126;788833558909"},
+      {L".", L"intl", L"20.0", L"126.788833558909"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(win32::ToUtf8(row.setting));
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, row.setting));
+    SendMessageW(app_->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(row.announcement));
+    form_->SetText(index::ed_xa, row.xa);
+    SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
+    EXPECT_EQ(Angle(), row.angle);
+    EXPECT_TRUE(boxes_.empty());
+  }
+  // Until the system announces a change, the separator in force stays.
+  ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L","));
+  SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
+  EXPECT_EQ(Angle(), L"126.788833558909");
+  SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L".");
+  SendMessageW(app_->Handle(), WM_SETTINGCHANGE, 0, 0);
 }
 
 // A form whose button raises what the program's own errors are not.

@@ -7,7 +7,10 @@
 #   run_under_xvfb.sh <program.exe> [arguments...]
 #
 # DIEDRE_GUI_WINEPREFIX names the prefix (made on first use, about 5 s).
-# An argument written @/path is passed as the Windows path Z:/path.
+# An argument written @/path is passed as the Windows path Z:/path, and @WORK
+# as the scratch folder. When DIEDRE_SCREENSHOT names a .png file, the screen
+# is written there once the program leaves shot.request in the scratch folder
+# (it then waits for shot.done).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine=/usr/lib/wine/wine64
@@ -20,13 +23,6 @@ fi
 
 program=$1
 shift
-args=()
-for a in "$@"; do
-  case "$a" in
-    @/*) args+=("Z:${a#@}") ;;
-    *) args+=("$a") ;;
-  esac
-done
 
 export WINEPREFIX=${DIEDRE_GUI_WINEPREFIX:?set DIEDRE_GUI_WINEPREFIX}
 export WINEDEBUG=-all WINEARCH=win64
@@ -37,6 +33,14 @@ unset WAYLAND_DISPLAY
 . "$here/../../scripts/xvfb.sh"
 xvfb_start
 echo "display $DISPLAY, prefix $WINEPREFIX"
+args=()
+for a in "$@"; do
+  case "$a" in
+    @WORK) args+=("Z:$work") ;;
+    @/*) args+=("Z:${a#@}") ;;
+    *) args+=("$a") ;;
+  esac
+done
 
 stop_wine() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
 trap 'stop_wine; xvfb_cleanup' EXIT
@@ -47,16 +51,35 @@ mkdir -p "$WINEPREFIX"
 # starts, and kept when that first server ends by itself.
 if [ ! -f "$WINEPREFIX/.diedre-virtual-desktop" ]; then
   "$wine" reg.exe add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
-  "$wine" reg.exe add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >/dev/null 2>&1
+  "$wine" reg.exe add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f </dev/null >/dev/null 2>&1
   "$wineserver" -w </dev/null >/dev/null 2>&1
   touch "$WINEPREFIX/.diedre-virtual-desktop"
+fi
+# Wine's own faces (MS Sans Serif, Marlett for the caption buttons, Tahoma),
+# where this Wine build does not look for them by itself.
+if [ -d /usr/share/wine/fonts ]; then
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
 # The server and the services it starts must not hold this script's streams.
 "$wineserver" -p </dev/null >/dev/null 2>&1
 "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
 
 set +e
-"$wine" "$program" "${args[@]}" </dev/null
+"$wine" "$program" "${args[@]}" </dev/null &
+pid=$!
+if [ -n "${DIEDRE_SCREENSHOT:-}" ]; then
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -f "$work/shot.request" ]; then
+      sleep 0.3  # the last paint reaches the X server
+      import -window root "$DIEDRE_SCREENSHOT" && echo "screenshot: $DIEDRE_SCREENSHOT"
+      touch "$work/shot.done"
+      break
+    fi
+    sleep 0.05
+  done
+fi
+wait "$pid"
 rc=$?
 set -e
 echo "exit $rc"
