@@ -3,7 +3,7 @@
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine; then each libFuzzer
-# target for a bounded time.
+# target for a bounded time; last, the Debian package and its checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,3 +31,6 @@ scripts/wine-ctest.sh -j "$jobs"
 
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
+
+echo "== Debian package: build, lintian, desktop entry, metainfo, contents"
+JOBS="$jobs" scripts/package.sh
