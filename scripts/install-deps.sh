@@ -20,9 +20,10 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
   # Windows: the MinGW-w64 cross compiler, GoogleTest's sources, Wine to run
-  # the tests, NSIS and zip for the packages
+  # the tests (with its own fonts, as on the machines the tests were measured
+  # on), NSIS for the installer (CMake itself writes the zip)
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  googletest wine wine64 nsis zip
+  googletest wine wine64 fonts-wine nsis
   # The Debian package and its checks
   dpkg-dev file lintian desktop-file-utils appstream
 )
