@@ -212,7 +212,10 @@ void TApplication::ShowMessageUtf8(std::string_view message) noexcept {
     if (error_display_) {
       error_display_(box);
     } else {
-      ShowBox(box.text.c_str(), box.title.c_str());
+      // The box breaks its lines at spaces only: a long word (a long
+      // rejected text) is broken here, so that the whole message shows.
+      const std::wstring shown = BreakLongWordsForMessageBox(box.text, handle_);
+      ShowBox(shown.c_str(), box.title.c_str());
     }
   } catch (const std::bad_alloc&) {
     ShowOutOfMemory();

@@ -386,10 +386,30 @@ TEST_F(FormFixture, ArrowsOnTheButtonMoveTheFocus) {
     Key(Control(index::Calcul), row.key);
     EXPECT_EQ(FocusName(), row.to) << "key " << row.key;
   }
-  // In a box the arrows move the caret and nothing else.
+}
+
+TEST_F(FormFixture, ArrowsInABoxMoveTheCaretUpAndDownAsLeftAndRight) {
+  // ed_za holds "100"; each row starts with the caret after the first digit.
+  const struct {
+    WPARAM key;
+    int caret;
+  } rows[] = {{VK_RIGHT, 2}, {VK_DOWN, 2}, {VK_LEFT, 0}, {VK_UP, 0}};
+  for (const auto& row : rows) {
+    form_->FocusFromKeyboard(index::ed_za);
+    SendMessageW(Control(index::ed_za), EM_SETSEL, 1, 1);
+    Key(Control(index::ed_za), row.key);
+    EXPECT_EQ(FocusName(), "ed_za") << "key " << row.key;
+    EXPECT_EQ(Selection(index::ed_za), std::make_pair(row.caret, row.caret)) << "key " << row.key;
+    EXPECT_EQ(form_->Text(index::ed_za), L"100");
+  }
+  // With Shift they extend the selection, as Left and Right do.
   form_->FocusFromKeyboard(index::ed_za);
-  Key(Control(index::ed_za), VK_RIGHT);
-  EXPECT_EQ(FocusName(), "ed_za");
+  SendMessageW(Control(index::ed_za), EM_SETSEL, 1, 1);
+  HoldKeys(true, false, false);
+  Key(Control(index::ed_za), VK_DOWN);
+  Key(Control(index::ed_za), VK_DOWN);
+  HoldKeys(false, false, false);
+  EXPECT_EQ(Selection(index::ed_za), std::make_pair(1, 3));
 }
 
 TEST_F(FormFixture, ButtonIsDrawnAsDefaultOnlyWhileFocused) {
@@ -581,6 +601,30 @@ TEST_F(FormFixture, SeparatorIsReadAgainWhenTheSettingsChange) {
   EXPECT_EQ(Angle(), L"126.788833558909");
   SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L".");
   SendMessageW(app_->Handle(), WM_SETTINGCHANGE, 0, 0);
+}
+
+TEST(Win32Text, LongWordsAreBrokenIntoLinesThatFit) {
+  // Four units a line.
+  const win32::FitOnLine four = [](std::wstring_view word) -> std::size_t { return word.size() > 4 ? 4 : 0; };
+  const win32::FitOnLine one = [](std::wstring_view word) -> std::size_t { return word.size() > 1 ? 1 : 0; };
+  const struct {
+    const wchar_t* text;
+    const win32::FitOnLine* fit;
+    const wchar_t* shown;
+  } rows[] = {
+      {L"", &four, L""},
+      {L"ab cd efgh", &four, L"ab cd efgh"},          // words that fit: the box breaks at the spaces
+      {L"a\n\nb  c\td", &four, L"a\n\nb  c\td"},  // spaces and line ends kept as they are
+      {L"abcdefghij", &four, L"abcd\nefgh\nij"},
+      {L"ab cdefghi jk", &four, L"ab cdef\nghi jk"},
+      {L"'xxxxxx' n'a", &four, L"'xxx\nxxx' n'a"},
+      // A surrogate pair is never cut: the piece ends before it, or takes it whole.
+      {L"abc\U0001F600def", &four, L"abc\n\U0001F600de\nf"},
+      {L"\U0001F600x", &one, L"\U0001F600\nx"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(win32::BreakLongWords(row.text, *row.fit), row.shown) << win32::ToUtf8(row.text);
+  }
 }
 
 // A form whose button raises what the program's own errors are not.

@@ -9,9 +9,10 @@
 //
 //   win32_window_driver.exe <diedre.exe> <scratch folder>
 //
-// In the scratch folder it leaves shot.request when the window shows the
-// angle and waits (at most 20 s) for shot.done: the script that runs it takes
-// the screenshot then. Exit 0 when every check held.
+// When DIEDRE_SCREENSHOTS is set, it leaves <name>.request in the scratch
+// folder at the moments worth a picture (the window showing the angle, the
+// box with a long message) and waits (at most 20 s) for <name>.done: the
+// script that runs it takes the screenshot then. Exit 0 when every check held.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -19,6 +20,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -71,10 +73,28 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeout = kDeadline) 
 }
 
 std::wstring Text(HWND hwnd) {
-  wchar_t buffer[1024] = {};
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &ignored);
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                      5000, &got);
+  buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(got), buffer.size() - 1));
   return buffer;
+}
+
+void SetText(HWND hwnd, const std::wstring& text) {
+  SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// Asks the script that runs the driver for a screenshot named `name`, and
+// waits for it.
+void Screenshot(const std::wstring& scratch, const wchar_t* name) {
+  if (GetEnvironmentVariableW(L"DIEDRE_SCREENSHOTS", nullptr, 0) == 0) return;
+  const std::wstring request = scratch + L"\\" + name + L".request", done = scratch + L"\\" + name + L".done";
+  HANDLE f = CreateFileW(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
 }
 
 std::wstring ClassOf(HWND hwnd) {
@@ -401,11 +421,27 @@ void KeysAndCalcul(const Program& p, const std::wstring& scratch) {
   SendKey(VK_SPACE);
   ExpectAngle(p, kStartupAngle, "Space on Calcul");
 
-  // The screenshot shows the window with the angle.
-  const std::wstring request = scratch + L"\\shot.request", done = scratch + L"\\shot.done";
-  HANDLE f = CreateFileW(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-  WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
+  Screenshot(scratch, L"diedre-windows");
+
+  Step("arrows in a box move the caret, Up and Down as Left and Right");
+  SendKey(VK_RIGHT);
+  ExpectFocus(p, "ed_xa", "Right on Calcul");
+  HWND za = p.Control(index::ed_xa);  // "20"
+  const struct {
+    WORD key;
+    int caret;
+  } arrows[] = {{VK_RIGHT, 2}, {VK_DOWN, 2}, {VK_LEFT, 0}, {VK_UP, 0}};
+  for (const auto& row : arrows) {
+    SendMessageW(za, EM_SETSEL, 1, 1);
+    SendKey(row.key);
+    const bool moved = WaitFor([&] { return Selection(za) == std::make_pair(row.caret, row.caret); }, 2000);
+    CHECK(moved, "key %u in ed_xa: selection %d..%d, expected the caret at %d", row.key, Selection(za).first,
+          Selection(za).second, row.caret);
+    CHECK(p.FocusName() == "ed_xa", "key %u in ed_xa moved the focus to %s", row.key, p.FocusName().c_str());
+  }
+  CHECK(Text(za) == L"20", "the arrows changed ed_xa to '%s'", Narrow(Text(za)).c_str());
+  SendKey(VK_TAB, true);
+  ExpectFocus(p, "Calcul", "Shift+Tab from ed_xa");
 
   Step("a click in a box selects nothing");
   RECT r;
@@ -414,6 +450,13 @@ void KeysAndCalcul(const Program& p, const std::wstring& scratch) {
   ExpectFocus(p, "ed_ya", "click in ed_ya");
   const auto [start, end] = Selection(p.Control(index::ed_ya));
   CHECK(start == end, "a click in ed_ya selected %d..%d", start, end);
+}
+
+void CloseBox(const Program& p, HWND dialog) {
+  SendKey(VK_RETURN);
+  if (!WaitFor([&] { return !IsWindow(dialog); })) Fail("the message box did not close on Enter");
+  CHECK(WaitFor([&] { return IsWindowEnabled(p.form) != FALSE; }), "the form is not enabled again");
+  CHECK(WaitFor([&] { return p.Active() == p.form; }), "the form is not active again");
 }
 
 void EmptyBoxMessage(const Program& p) {
@@ -434,17 +477,91 @@ void EmptyBoxMessage(const Program& p) {
         Narrow(box.text).c_str());
   CHECK(box.buttons.size() == 1 && box.buttons[0] == L"OK", "message box buttons: %zu, first '%s'",
         box.buttons.size(), box.buttons.empty() ? "" : Narrow(box.buttons[0]).c_str());
-  CHECK(std::wstring(box.icon) == L"stop", "the message box shows the icon '%s', not the stop icon",
-        Narrow(box.icon).c_str());
+  // The icon is read from the screen: the box may not have painted it yet.
+  const wchar_t* icon = box.icon;
+  WaitFor([&] { return std::wstring(icon = ReadBox(dialog).icon) == L"stop"; });
+  CHECK(std::wstring(icon) == L"stop", "the message box shows the icon '%s', not the stop icon", Narrow(icon).c_str());
   CHECK(GetWindow(dialog, GW_OWNER) == p.app, "the message box is not owned by the application window");
   CHECK(!IsWindowEnabled(p.form), "the form stays enabled while the message box is open");
-  SendKey(VK_RETURN);
-  if (!WaitFor([&] { return !IsWindow(dialog); })) Fail("the message box did not close on Enter");
-  CHECK(WaitFor([&] { return IsWindowEnabled(p.form) != FALSE; }), "the form is not enabled again");
-  CHECK(WaitFor([&] { return p.Active() == p.form; }), "the form is not active again");
+  CloseBox(p, dialog);
   ExpectAngle(p, kStartupAngle, "after the message box");
   ExpectFocus(p, "Calcul", "after the message box");
   SendMessageW(p.Control(index::ed_xa), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
+}
+
+// A rejected text of 4054 characters gives a message of 4097 with its period,
+// one word with no place to break: the box must show all of it on the screen.
+void LongMessage(const Program& p, const std::wstring& scratch) {
+  Step("a long message can be read whole");
+  const std::wstring rejected(4054, L'x');
+  const std::wstring expected = L"'" + rejected + L"' n'est pas une valeur flottante correcte.";
+  SetText(p.Control(index::ed_xa), rejected);
+  ExpectFocus(p, "Calcul", "before the long message");
+  SendKey(VK_RETURN);
+  HWND dialog = nullptr;
+  if (!WaitFor([&] { return (dialog = p.FindTopLevel(L"#32770")) != nullptr && IsWindowVisible(dialog); })) {
+    Fail("no message box after Calcul with a 4054-character text");
+    SetText(p.Control(index::ed_xa), L"20");
+    return;
+  }
+  const Box box = ReadBox(dialog);
+  // The long word may be broken into lines; nothing else may change.
+  std::wstring unbroken = box.text;
+  std::erase(unbroken, L'\n');
+  CHECK(unbroken == expected, "the box holds %zu characters, expected the %zu of the message", unbroken.size(),
+        expected.size());
+  CHECK(box.buttons.size() == 1, "the box has %zu buttons", box.buttons.size());
+
+  // The whole box lies in the screen's work area, and its text control is
+  // high enough for the text broken into lines of its width (the box's own
+  // font and rule: words broken where needed).
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT outer;
+  GetWindowRect(dialog, &outer);
+  CHECK(outer.left >= monitor.rcWork.left && outer.top >= monitor.rcWork.top &&
+            outer.right <= monitor.rcWork.right && outer.bottom <= monitor.rcWork.bottom,
+        "the box (%ld, %ld)-(%ld, %ld) runs past the screen's work area (%ld, %ld)-(%ld, %ld)", outer.left,
+        outer.top, outer.right, outer.bottom, monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right,
+        monitor.rcWork.bottom);
+  HWND text_control = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+        !Text(child).empty()) {
+      text_control = child;
+    }
+  }
+  if (text_control == nullptr) {
+    Fail("no text in the long message's box");
+  } else {
+    RECT client;
+    GetClientRect(text_control, &client);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT needed{0, 0, client.right, 0};
+    DrawTextW(dc, box.text.c_str(), static_cast<int>(box.text.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    CHECK(needed.right <= client.right && needed.bottom <= client.bottom,
+          "the text needs %ld x %ld pixels, its control has %ld x %ld", needed.right, needed.bottom, client.right,
+          client.bottom);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(text_control, &corner);
+    CHECK(corner.x <= outer.right && corner.y <= outer.bottom, "the text control runs past the box");
+    std::printf("long message: box %ld x %ld, its text %ld x %ld\n", outer.right - outer.left,
+                outer.bottom - outer.top, client.right, client.bottom);
+  }
+  Screenshot(scratch, L"long-message");
+  CloseBox(p, dialog);
+  ExpectAngle(p, kStartupAngle, "after the long message");
+  SetText(p.Control(index::ed_xa), L"20");
 }
 
 void StartRequests(const std::wstring& exe) {
@@ -505,6 +622,7 @@ int wmain(int argc, wchar_t** argv) {
   TabCycle(p);
   KeysAndCalcul(p, scratch);
   EmptyBoxMessage(p);
+  LongMessage(p, scratch);
   Close(p);
 
   StartRequests(exe);
