@@ -8,9 +8,10 @@
 #
 # DIEDRE_GUI_WINEPREFIX names the prefix (made on first use, about 5 s).
 # An argument written @/path is passed as the Windows path Z:/path, and @WORK
-# as the scratch folder. When DIEDRE_SCREENSHOT names a .png file, the screen
-# is written there once the program leaves shot.request in the scratch folder
-# (it then waits for shot.done).
+# as the scratch folder. When DIEDRE_SCREENSHOTS names a folder, each time the
+# program leaves <name>.request in the scratch folder the screen is written to
+# <folder>/<name>.png and <name>.done is left in answer (the program waits for
+# it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine=/usr/lib/wine/wine64
@@ -68,14 +69,17 @@ fi
 set +e
 "$wine" "$program" "${args[@]}" </dev/null &
 pid=$!
-if [ -n "${DIEDRE_SCREENSHOT:-}" ]; then
+if [ -n "${DIEDRE_SCREENSHOTS:-}" ]; then
+  mkdir -p "$DIEDRE_SCREENSHOTS"
   while kill -0 "$pid" 2>/dev/null; do
-    if [ -f "$work/shot.request" ]; then
+    for request in "$work"/*.request; do
+      [ -f "$request" ] || continue
+      name=$(basename "$request" .request)
       sleep 0.3  # the last paint reaches the X server
-      import -window root "$DIEDRE_SCREENSHOT" && echo "screenshot: $DIEDRE_SCREENSHOT"
-      touch "$work/shot.done"
-      break
-    fi
+      import -window root "$DIEDRE_SCREENSHOTS/$name.png" && echo "screenshot: $DIEDRE_SCREENSHOTS/$name.png"
+      rm -f "$request"
+      touch "$work/$name.done"
+    done
     sleep 0.05
   done
 fi
