@@ -25,6 +25,14 @@ void ThrowLastError(const char* what) {
 
 }  // namespace
 
+POINT PlaceInWorkArea(POINT designed, SIZE size, const RECT& work) {
+  const auto place = [](LONG start, LONG length, LONG low, LONG high) {
+    if (start + length > high) start = high - length;
+    return std::max(start, low);
+  };
+  return POINT{place(designed.x, size.cx, work.left, work.right), place(designed.y, size.cy, work.top, work.bottom)};
+}
+
 TForm::TForm(TApplication& application, const FormDescription& description)
     : application_(application),
       description_(description),
@@ -63,9 +71,18 @@ TForm::TForm(TApplication& application, const FormDescription& description)
   if (handle_ == nullptr) ThrowLastError("CreateWindowExW");
   dpi_ = GetDpiForWindow(handle_);
   if (dpi_ == 0) dpi_ = 96;
-  if (dpi_ != 96) {
-    SetWindowPos(handle_, nullptr, Scale(description.left), Scale(description.top), Scale(description.width),
-                 Scale(description.height), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The designed place is a place on the screen and stays; the size follows
+  // the screen's resolution. Where the window would run past the work area
+  // of its screen, it is moved inside.
+  const SIZE size{Scale(description.width), Scale(description.height)};
+  POINT place{description.left, description.top};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (GetMonitorInfoW(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    place = PlaceInWorkArea(place, size, monitor.rcWork);
+  }
+  if (dpi_ != 96 || place.x != description.left || place.y != description.top) {
+    SetWindowPos(handle_, nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   MakeFont();
   CreateControls();
@@ -79,6 +96,12 @@ TForm::~TForm() {
 }
 
 int TForm::Scale(int value) const { return MulDiv(value, static_cast<int>(dpi_), 96); }
+
+RECT TForm::ScaledBounds(const Bounds& b) const {
+  // Each edge is scaled, not the size: controls that meet or overlap by a
+  // pixel at 96 pixels per inch still do.
+  return RECT{Scale(b.left), Scale(b.top), Scale(b.left + b.width), Scale(b.top + b.height)};
+}
 
 std::size_t TForm::IndexOf(HWND hwnd) const {
   if (hwnd == nullptr) return controls_.size();
@@ -116,8 +139,9 @@ void TForm::CreateControls() {
         break;
     }
     const auto id = static_cast<UINT_PTR>(IDC_FIRST_CONTROL + i);
-    HWND hwnd = CreateWindowExW(ex_style, window_class, control.text, style, Scale(control.bounds.left),
-                                Scale(control.bounds.top), Scale(control.bounds.width), Scale(control.bounds.height),
+    const RECT r = ScaledBounds(control.bounds);
+    HWND hwnd = CreateWindowExW(ex_style, window_class, control.text, style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top,
                                 handle_, reinterpret_cast<HMENU>(id), application_.Instance(), nullptr);
     if (hwnd == nullptr) ThrowLastError("CreateWindowExW");
     controls_[i] = hwnd;
@@ -180,8 +204,9 @@ void TForm::FocusFromKeyboard(std::size_t index) {
 SIZE TForm::ContentSize() const {
   SIZE size{0, 0};
   for (const ControlDescription& control : description_.controls) {
-    size.cx = std::max<LONG>(size.cx, Scale(control.bounds.left + control.bounds.width));
-    size.cy = std::max<LONG>(size.cy, Scale(control.bounds.top + control.bounds.height));
+    const RECT r = ScaledBounds(control.bounds);
+    size.cx = std::max<LONG>(size.cx, r.right);
+    size.cy = std::max<LONG>(size.cy, r.bottom);
   }
   return size;
 }
@@ -273,9 +298,8 @@ void TForm::Paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   for (const ControlDescription& control : description_.controls) {
-    const RECT r{Scale(control.bounds.left) - scroll_.x, Scale(control.bounds.top) - scroll_.y,
-                 Scale(control.bounds.left + control.bounds.width) - scroll_.x,
-                 Scale(control.bounds.top + control.bounds.height) - scroll_.y};
+    RECT r = ScaledBounds(control.bounds);
+    OffsetRect(&r, -scroll_.x, -scroll_.y);
     if (control.kind == ControlKind::kImage && picture_ != nullptr) {
       // At the image's top-left corner, at its own size, cut to the image;
       // the rest of the image shows the form's colour.
@@ -350,8 +374,9 @@ void TForm::LayOut() {
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (controls_[i] == nullptr) continue;
     const Bounds& b = description_.controls[i].bounds;
-    SetWindowPos(controls_[i], nullptr, Scale(b.left) - scroll_.x, Scale(b.top) - scroll_.y, Scale(b.width),
-                 Scale(b.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT r = ScaledBounds(b);
+    SetWindowPos(controls_[i], nullptr, r.left - scroll_.x, r.top - scroll_.y, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   InvalidateRect(handle_, nullptr, TRUE);
 }
@@ -385,8 +410,9 @@ void TForm::ScrollInView(std::size_t index) {
     if (start + length > position + view) return std::min(start, start + length - view);
     return position;
   };
-  ScrollTo(bring(scroll_.x, Scale(b.left), Scale(b.width), client.right),
-           bring(scroll_.y, Scale(b.top), Scale(b.height), client.bottom));
+  const RECT r = ScaledBounds(b);
+  ScrollTo(bring(scroll_.x, r.left, r.right - r.left, client.right),
+           bring(scroll_.y, r.top, r.bottom - r.top, client.bottom));
 }
 
 LRESULT TForm::OnScroll(int bar, WPARAM wparam) {

@@ -18,14 +18,22 @@
 // hidden, and a control that takes the focus is scrolled into view.
 //
 // The layout is the description's at 96 pixels per inch; on another screen
-// every place, size and the font are scaled by its pixels per inch over 96
-// (the program is aware of each monitor's resolution).
+// every control's place and size, the window's size, the picture and the font
+// are scaled by its pixels per inch over 96 (the program is aware of each
+// monitor's resolution). The window opens at its designed place on the
+// screen, moved into the screen's work area where it would not fit.
 #pragma once
 
 #include "platform/win32/application.h"
 #include "platform/win32/form_description.h"
 
 namespace platform::win32 {
+
+// Where a window of `size` designed at `designed` opens in the work area
+// `work`: at its designed place where it fits there, else moved (left and up
+// first) as little as brings it inside; a window larger than the work area
+// keeps its top-left corner at the work area's.
+POINT PlaceInWorkArea(POINT designed, SIZE size, const RECT& work);
 
 class TForm {
  public:
@@ -67,6 +75,7 @@ class TForm {
   SIZE ContentSize() const;
   POINT ScrollPosition() const { return scroll_; }
   int Scale(int value) const;
+  RECT ScaledBounds(const Bounds& bounds) const;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

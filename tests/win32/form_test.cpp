@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -300,6 +301,69 @@ TEST_F(FormFixture, FontIsTheDescribedOne) {
   EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, -ui_.font_height, 1) << "face in use: " << win32::ToUtf8(face);
   std::printf("font in use: %s, characters %ld pixels high\n", win32::ToUtf8(face).c_str(),
               tm.tmHeight - tm.tmInternalLeading);
+}
+
+// On a screen of another resolution (the runner sets one with
+// DIEDRE_EXPECT_DPI): every control's place and size, the window's size and
+// the font scaled by its pixels per inch over 96; the window at its designed
+// place where that fits the screen.
+TEST_F(FormFixture, LayoutFollowsTheScreensPixelsPerInch) {
+  const int dpi = static_cast<int>(form_->Dpi());
+  if (const char* expected = std::getenv("DIEDRE_EXPECT_DPI"); expected != nullptr) {
+    ASSERT_EQ(dpi, std::atoi(expected)) << "the screen's resolution the test was started for";
+  }
+  std::printf("screen: %d pixels per inch\n", dpi);
+  const auto scale = [dpi](int value) { return MulDiv(value, dpi, 96); };
+  for (std::size_t i = 0; i < ui_.controls.size(); ++i) {
+    if (Control(i) == nullptr) continue;
+    const RECT& d = ui_.controls[i].rect;
+    const RECT want{scale(d.left), scale(d.top), scale(d.right), scale(d.bottom)};
+    EXPECT_EQ(Describe(RectInParent(Control(i))), Describe(want)) << ui_.controls[i].name;
+  }
+  LOGFONTW lf{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(index::Calcul), WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+  EXPECT_EQ(lf.lfHeight, scale(ui_.font_height));
+  RECT outer;
+  GetWindowRect(form_->Handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, scale(ui_.width));
+  EXPECT_EQ(outer.bottom - outer.top, scale(ui_.height));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(form_->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const POINT place = win32::PlaceInWorkArea(POINT{ui_.left, ui_.top}, SIZE{scale(ui_.width), scale(ui_.height)},
+                                             monitor.rcWork);
+  EXPECT_EQ(outer.left, place.x);
+  EXPECT_EQ(outer.top, place.y);
+  EXPECT_LE(outer.right, monitor.rcWork.right);
+  EXPECT_LE(outer.bottom, monitor.rcWork.bottom);
+  // The scroll bars' thresholds: the right edge of Calcul, the bottom of ed_zs.
+  EXPECT_EQ(form_->ContentSize().cx, scale(641));
+  EXPECT_EQ(form_->ContentSize().cy, scale(378));
+}
+
+TEST(Win32Form, PlaceInWorkArea) {
+  const RECT screen{0, 0, 1280, 1024};
+  const RECT small{0, 0, 800, 600};
+  const RECT shifted{100, 40, 1380, 1064};  // a task bar on the left and at the top
+  const struct {
+    POINT designed;
+    SIZE size;
+    const RECT* work;
+    POINT place;
+  } rows[] = {
+      {{383, 264}, {655, 487}, &screen, {383, 264}},   // fits: the designed place
+      {{383, 264}, {897, 760}, &screen, {383, 264}},   // ends on the edges exactly
+      {{383, 264}, {983, 731}, &screen, {297, 264}},   // 1.5 times: moved left only
+      {{383, 264}, {1310, 974}, &screen, {0, 50}},     // wider than the screen: at its left edge
+      {{383, 264}, {655, 487}, &small, {145, 113}},    // a small screen: up and left
+      {{383, 264}, {1310, 1100}, &small, {0, 0}},      // larger than the screen: its top-left corner
+      {{10, 10}, {655, 487}, &shifted, {100, 40}},     // never under the task bar
+  };
+  for (const auto& row : rows) {
+    const POINT got = win32::PlaceInWorkArea(row.designed, row.size, *row.work);
+    EXPECT_EQ(got.x, row.place.x) << row.size.cx << " x " << row.size.cy;
+    EXPECT_EQ(got.y, row.place.y) << row.size.cx << " x " << row.size.cy;
+  }
 }
 
 // --- Focus and keys ----------------------------------------------------------

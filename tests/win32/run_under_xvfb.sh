@@ -7,6 +7,8 @@
 #   run_under_xvfb.sh <program.exe> [arguments...]
 #
 # DIEDRE_GUI_WINEPREFIX names the prefix (made on first use, about 5 s).
+# DIEDRE_GUI_DPI, when set, is the screen's resolution in pixels per inch
+# that the prefix is made with (a prefix keeps the one it was made with).
 # An argument written @/path is passed as the Windows path Z:/path, and @WORK
 # as the scratch folder. When DIEDRE_SCREENSHOTS names a folder, each time the
 # program leaves <name>.request in the scratch folder the screen is written to
@@ -53,6 +55,10 @@ mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/.diedre-virtual-desktop" ]; then
   "$wine" reg.exe add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
   "$wine" reg.exe add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f </dev/null >/dev/null 2>&1
+  if [ -n "${DIEDRE_GUI_DPI:-}" ]; then
+    "$wine" reg.exe add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DIEDRE_GUI_DPI" /f \
+      </dev/null >/dev/null 2>&1
+  fi
   "$wineserver" -w </dev/null >/dev/null 2>&1
   touch "$WINEPREFIX/.diedre-virtual-desktop"
 fi
