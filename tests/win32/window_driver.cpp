@@ -482,6 +482,8 @@ void EmptyBoxMessage(const Program& p) {
   WaitFor([&] { return std::wstring(icon = ReadBox(dialog).icon) == L"stop"; });
   CHECK(std::wstring(icon) == L"stop", "the message box shows the icon '%s', not the stop icon", Narrow(icon).c_str());
   CHECK(GetWindow(dialog, GW_OWNER) == p.app, "the message box is not owned by the application window");
+  CHECK((GetWindowLongW(dialog, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0,
+        "the message box can be minimised, maximised or resized");
   CHECK(!IsWindowEnabled(p.form), "the form stays enabled while the message box is open");
   CloseBox(p, dialog);
   ExpectAngle(p, kStartupAngle, "after the message box");
