@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,12 +24,14 @@
 #include "diedre/diedre_win32.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
+#include "platform/win32/resource.h"
 #include "platform/win32/text.h"
 
 namespace win32 = platform::win32;
 namespace index = platform::win32::generated::index;
 
-std::string g_ui_path;  // set by main from the command line
+std::string g_ui_path;       // set by main from the command line
+std::string g_program_path;  // diedre.exe, when given
 
 namespace {
 
@@ -691,6 +694,43 @@ TEST(Win32Text, LongWordsAreBrokenIntoLinesThatFit) {
   }
 }
 
+// The program's own resources for its window: the picture as a 400 x 300
+// bitmap of 24 bits a pixel with its light yellow background, and a
+// manifest asking for the common controls 6 and per-monitor resolution.
+TEST(Win32Program, PictureAndManifestResources) {
+  if (g_program_path.empty()) GTEST_SKIP() << "no program given";
+  HMODULE program = LoadLibraryExW(win32::FromUtf8(g_program_path).c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << g_program_path;
+  const auto resource = [program](LPCWSTR name, LPCWSTR type) -> std::string_view {
+    HRSRC found = FindResourceW(program, name, type);
+    if (found == nullptr) return {};
+    const void* data = LockResource(LoadResource(program, found));
+    return {static_cast<const char*>(data), SizeofResource(program, found)};
+  };
+  const std::string_view bitmap = resource(MAKEINTRESOURCEW(IDB_PICTURE), MAKEINTRESOURCEW(2));  // RT_BITMAP
+  ASSERT_GE(bitmap.size(), sizeof(BITMAPINFOHEADER));
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, bitmap.data(), sizeof(header));
+  EXPECT_EQ(header.biSize, sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(header.biWidth, 400);
+  EXPECT_EQ(header.biHeight, 300) << "bottom-up rows";
+  EXPECT_EQ(header.biBitCount, 24);
+  EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+  const std::size_t row = (400 * 3 + 3) / 4 * 4;
+  ASSERT_GE(bitmap.size(), sizeof(header) + row * 300);
+  // The top-left pixel, on the last row stored: blue, green, red.
+  const auto* top_left = reinterpret_cast<const unsigned char*>(bitmap.data() + sizeof(header) + row * 299);
+  EXPECT_EQ(Hex(RGB(top_left[2], top_left[1], top_left[0])), Hex(RGB(255, 255, 128)));
+
+  const std::string manifest(resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)));  // RT_MANIFEST
+  EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(manifest.find(R"(version="6.0.0.0")"), std::string::npos);
+  EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+  EXPECT_NE(manifest.find("true/pm"), std::string::npos);
+  FreeLibrary(program);
+}
+
 // A form whose button raises what the program's own errors are not.
 class ThrowingForm : public win32::TForm {
  public:
@@ -831,9 +871,10 @@ int main(int argc, char** argv) {
   platform::win32::ReadFormatSettings();
   ::testing::InitGoogleTest(&argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <diedre.ui>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <diedre.ui> [<diedre.exe>]\n", argv[0]);
     return 2;
   }
   g_ui_path = argv[1];
+  if (argc > 2) g_program_path = argv[2];
   return RUN_ALL_TESTS();
 }
