@@ -129,6 +129,20 @@ void SendKey(WORD key, bool shift = false) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void TypeText(const wchar_t* text) {
+  std::vector<INPUT> inputs;
+  for (const wchar_t* c = text; *c != 0; ++c) {
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wScan = *c;
+      in.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      inputs.push_back(in);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 void ClickAt(HWND hwnd, int x, int y) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
@@ -423,6 +437,14 @@ void KeysAndCalcul(const Program& p, const std::wstring& scratch) {
 
   Screenshot(scratch, L"diedre-windows");
 
+  Step("a click on Calcul");
+  SetText(p.Control(index::ed_Angl), L"");
+  RECT button;
+  GetClientRect(p.Control(index::Calcul), &button);
+  ClickAt(p.Control(index::Calcul), button.right / 2, button.bottom / 2);
+  ExpectAngle(p, kStartupAngle, "a click on Calcul");
+  ExpectFocus(p, "Calcul", "a click on Calcul");
+
   Step("arrows in a box move the caret, Up and Down as Left and Right");
   SendKey(VK_RIGHT);
   ExpectFocus(p, "ed_xa", "Right on Calcul");
@@ -440,6 +462,17 @@ void KeysAndCalcul(const Program& p, const std::wstring& scratch) {
     CHECK(p.FocusName() == "ed_xa", "key %u in ed_xa moved the focus to %s", row.key, p.FocusName().c_str());
   }
   CHECK(Text(za) == L"20", "the arrows changed ed_xa to '%s'", Narrow(Text(za)).c_str());
+
+  Step("typing into a box reached by Tab replaces its text");
+  SendKey(VK_TAB, true);
+  ExpectFocus(p, "Calcul", "Shift+Tab from ed_xa");
+  SendKey(VK_TAB);
+  ExpectFocus(p, "ed_xa", "Tab from Calcul");
+  TypeText(L"-7,5");
+  if (!WaitFor([&] { return Text(za) == L"-7,5"; }, 2000)) {
+    Fail("typing into ed_xa gave '%s', expected '-7,5'", Narrow(Text(za)).c_str());
+  }
+  SetText(za, L"20");
   SendKey(VK_TAB, true);
   ExpectFocus(p, "Calcul", "Shift+Tab from ed_xa");
 
