@@ -82,9 +82,8 @@ BatchResult RunBatch(io::Handle in, Output& out, char separator, unsigned thread
   return result;
 }
 
-unsigned DefaultThreadCount() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(processors, 1u, 8u);
-}
+unsigned ThreadCountFor(unsigned processors) { return std::clamp(processors, 1u, 8u); }
+
+unsigned DefaultThreadCount() { return ThreadCountFor(std::thread::hardware_concurrency()); }
 
 }  // namespace diedre::cli

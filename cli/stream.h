@@ -29,7 +29,10 @@ struct BatchResult {
 BatchResult RunBatch(io::Handle in, Output& out, char separator, unsigned threads = 1);
 
 // The worker threads used when none are asked for: one per processor, at
-// most 8, at least 1.
+// most 8, at least 1 (also when the count of processors is unknown, 0).
+unsigned ThreadCountFor(unsigned processors);
+
+// ThreadCountFor the processors of this machine.
 unsigned DefaultThreadCount();
 
 }  // namespace diedre::cli

@@ -2,8 +2,9 @@
 # Builds Diedre and runs every test: the GCC build with all tests; the core
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
-# cross-built with MinGW-w64, with its tests under Wine; then each libFuzzer
-# target for a bounded time.
+# cross-built with MinGW-w64, with its tests under Wine, and its companion
+# compared with the Linux one on seeded batches; then each libFuzzer
+# target for a bounded time; last, the Debian package and its checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,5 +30,11 @@ cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 scripts/wine-ctest.sh -j "$jobs"
 
+echo "== Windows companion under Wine against the Linux one, byte for byte"
+tests/windows/cli_differential.sh build/gcc build/windows
+
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
+
+echo "== Debian package: build, lintian, desktop entry, metainfo, contents"
+JOBS="$jobs" scripts/package.sh

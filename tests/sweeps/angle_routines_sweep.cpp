@@ -101,6 +101,7 @@ TEST(AngleRoutinesSweep, RadToDegAgreesWithModel) {
   const sweep::Config& cfg = sweep::Settings();
   Rng rng(sweep::SubSeed(cfg.seed, "rad_to_deg"));
   AtanTally tally;
+  const auto start = std::chrono::steady_clock::now();
   const std::uint64_t cases = std::max<std::uint64_t>(1, cfg.cases / 4);
   for (std::uint64_t i = 0; i < cases; ++i) {
     // Mostly angles in radians; now and then the top of the range, where
@@ -114,6 +115,7 @@ TEST(AngleRoutinesSweep, RadToDegAgreesWithModel) {
       break;
     }
   }
+  tally.Print("rad_to_deg", cases, Seconds(start));
 }
 
 TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {

@@ -62,6 +62,168 @@ std::string Spell(Rng& r, const Decimal& d, char sep, bool decorate) {
 
 char RandomSeparator(Rng& r) { return r.Chance(1, 2) ? '.' : ','; }
 
+namespace {
+
+// One piece of a text, with the number of characters it counts on its own.
+struct Piece {
+  std::string bytes;
+  std::size_t characters;
+};
+
+char Byte(std::uint64_t b) { return static_cast<char>(static_cast<unsigned char>(b)); }
+char Continuation(Rng& r) { return Byte(0x80 + r.Below(0x40)); }
+
+// A well-formed character of two to four bytes: any, or one at the edges of
+// the ranges that the overlong, surrogate and U+10FFFF rules cut.
+std::string ValidMultibyte(Rng& r) {
+  static constexpr const char* kEdges[] = {
+      "\xC2\x80",         "\xDF\xBF",         "\xE0\xA0\x80",     "\xED\x9F\xBF",
+      "\xEE\x80\x80",     "\xEF\xBF\xBF",     "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF",
+      "\xE2\x82\xAC",     "\xC3\xA9"};
+  if (r.Chance(1, 3)) return kEdges[r.Below(std::size(kEdges))];
+  std::string s;
+  switch (r.Below(3)) {
+    case 0:
+      s += Byte(0xC2 + r.Below(0x1E));
+      break;
+    case 1: {
+      const std::uint64_t lead = 0xE0 + r.Below(16);
+      s += Byte(lead);
+      if (lead == 0xE0) {
+        s += Byte(0xA0 + r.Below(0x20));
+      } else if (lead == 0xED) {
+        s += Byte(0x80 + r.Below(0x20));
+      } else {
+        s += Continuation(r);
+      }
+      break;
+    }
+    default: {
+      const std::uint64_t lead = 0xF0 + r.Below(5);
+      s += Byte(lead);
+      if (lead == 0xF0) {
+        s += Byte(0x90 + r.Below(0x30));
+      } else if (lead == 0xF4) {
+        s += Byte(0x80 + r.Below(0x10));
+      } else {
+        s += Continuation(r);
+      }
+      s += Continuation(r);
+      break;
+    }
+  }
+  s += Continuation(r);
+  return s;
+}
+
+// Bytes that a strict reading of UTF-8 does not take as one character: a
+// stray continuation byte, a lone lead byte, F5 to FF, overlong forms,
+// sequences cut short, surrogates, code points above U+10FFFF.
+Piece Utf8Piece(Rng& r) {
+  switch (r.Below(9)) {
+    case 0:
+      return {std::string(1, Continuation(r)), 1};
+    case 1:
+      // A lead byte, C0 to F4, on its own.
+      return {std::string(1, Byte(0xC0 + r.Below(0x35))), 1};
+    case 2: {
+      // F5 to FF, now and then with continuation bytes after it.
+      std::string s(1, Byte(0xF5 + r.Below(11)));
+      const std::uint64_t more = r.Below(4);
+      for (std::uint64_t i = 0; i < more; ++i) s += Continuation(r);
+      return {s, s.size()};
+    }
+    case 3: {
+      // Overlong: C0 and C1 with a continuation, E0 80..9F, F0 80..8F.
+      std::string s;
+      switch (r.Below(3)) {
+        case 0:
+          s += Byte(0xC0 + r.Below(2));
+          break;
+        case 1:
+          s += '\xE0';
+          s += Byte(0x80 + r.Below(0x20));
+          break;
+        default:
+          s += '\xF0';
+          s += Byte(0x80 + r.Below(0x10));
+          s += Continuation(r);
+          break;
+      }
+      s += Continuation(r);
+      return {s, s.size()};
+    }
+    case 4: {
+      // A well-formed sequence cut short: each byte left is one character.
+      std::string s = ValidMultibyte(r);
+      s.resize(1 + r.Below(s.size() - 1));
+      return {s, s.size()};
+    }
+    case 5: {
+      // A surrogate, D800 to DFFF.
+      std::string s = "\xED";
+      s += Byte(0xA0 + r.Below(0x20));
+      s += Continuation(r);
+      return {s, 3};
+    }
+    case 6: {
+      // Above U+10FFFF: F4 90 and up.
+      std::string s = "\xF4";
+      s += Byte(0x90 + r.Below(0x30));
+      s += Continuation(r);
+      s += Continuation(r);
+      return {s, 4};
+    }
+    case 7: {
+      // A well-formed character with a stray continuation byte after it.
+      std::string s = ValidMultibyte(r);
+      s += Continuation(r);
+      return {s, 2};
+    }
+    default:
+      // The five- and six-byte forms of the old definition.
+      return r.Chance(1, 2) ? Piece{"\xF8\x88\x80\x80\x80", 5}
+                            : Piece{"\xFC\x84\x80\x80\x80\x80", 6};
+  }
+}
+
+// A rejected text of 4052 to 4057 characters, mostly 4054 or 4055, the most
+// the message can quote and one more: digits, well-formed characters of two
+// to four bytes, and at least one piece of bytes that are no character.
+std::string NearMessageLimit(Rng& r) {
+  const std::size_t n = r.Chance(1, 2) ? 4054 + r.Below(2) : 4052 + r.Below(6);
+  // How thick the stray bytes lie: one or two in the whole text, or many.
+  static constexpr std::uint64_t kDensities[] = {4000, 60, 4};
+  const std::uint64_t density = kDensities[r.Below(std::size(kDensities))];
+  const std::size_t one_at = r.Below(n);
+  std::string s;
+  std::size_t count = 0;
+  bool placed = false;
+  while (count < n) {
+    if ((!placed && count >= one_at) || r.Chance(1, density)) {
+      const Piece p = Utf8Piece(r);
+      if (count + p.characters > n) continue;
+      s += p.bytes;
+      count += p.characters;
+      placed = true;
+    } else if (r.Chance(1, 3)) {
+      s += ValidMultibyte(r);
+      ++count;
+    } else {
+      s += '7';
+      ++count;
+    }
+  }
+  // A lone lead byte or a cut sequence followed by a stray continuation byte
+  // can make one character of what counted as several: make up the count
+  // with digits, each of which is always one character.
+  const std::size_t counted = reference::CharacterCount(s);
+  if (counted < n) s.append(n - counted, '7');
+  return s;
+}
+
+}  // namespace
+
 // A text that the conversion rejects, or whose value the store rejects.
 std::string Corrupt(Rng& r, const std::string& t, char sep) {
   const char other = sep == '.' ? ',' : '.';
@@ -98,7 +260,8 @@ std::string Corrupt(Rng& r, const std::string& t, char sep) {
       return s;
     }
     case 6:
-      return insert_at_random("\xC3\xA9");  // é
+      // A character outside ASCII, or bytes that are no UTF-8 at all.
+      return insert_at_random(r.Chance(1, 2) ? std::string("\xC3\xA9") : Utf8Piece(r).bytes);
     case 7:
       return "\xC2\xA0" + t;  // no-break space
     case 8: {
@@ -120,14 +283,8 @@ std::string Corrupt(Rng& r, const std::string& t, char sep) {
                                                "5e-0000040"};
       return kRange[r.Below(std::size(kRange))];
     }
-    case 9: {
-      // Around the 4096-character room of the message: 4053 to 4056 code
-      // points, some of them two-byte characters.
-      const std::size_t n = 4053 + r.Below(4);
-      std::string s;
-      for (std::size_t i = 0; i < n; ++i) s += r.Chance(1, 4) ? "\xC3\xA9" : "7";
-      return s;
-    }
+    case 9:
+      return NearMessageLimit(r);
     case 10:
       return t + " " + t;
     case 11:
