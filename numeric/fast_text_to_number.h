@@ -9,12 +9,11 @@
 // It covers an optional sign, then at most 16 bytes: at most 8 digits,
 // optionally the separator and at most 8 more digits, at least one digit in
 // all, nothing else (no space, no exponent), with the digits as a whole number
-// below 2^53. Such a number
-// is that whole number divided by an exact power of ten, so the procedure's
-// extended value is the quotient rounded once to 64 bits, inside the stored
-// range. Anything else is left to the procedure
-// (numeric::plain::TextToReal6), which then gives the same errors in the
-// same order.
+// below 2^53. Such a number is that whole number divided by an exact power of
+// ten, so the procedure's extended value is the quotient rounded once to 64
+// bits, inside the stored range. Anything else is left to the procedure
+// (numeric::plain::TextToReal6), which then gives the same errors in the same
+// order.
 //
 // The result is the stored value as a double: every Real6 is a double, and
 // the command's fast path keeps its values that way (see AsDouble below).
@@ -70,10 +69,10 @@ inline Real6 FromDouble(std::uint64_t bits) {
                            (bits >> kDroppedBits) & Real6::kFractionMask);
 }
 
-// FromExtended's rounding on a double that holds the top 53 bits of an
-// extended value, its low 12 bits not all zero (so that rounding to the double
-// did not carry into the 41st bit): add one unit in the 41st bit and keep 40.
-// A carry out of the 40 bits goes into the exponent, one binade up.
+// FromExtended's rounding on a double whose top 41 bits are those of the
+// extended value (its rounding to the double did not carry into them): add
+// one unit in the 41st bit and keep 40, the 41st alone deciding. A carry out
+// of the 40 bits goes into the exponent, one binade up.
 inline constexpr std::uint64_t RoundToReal6(std::uint64_t bits) {
   return (bits + (std::uint64_t{1} << (kDroppedBits - 1))) & ~((std::uint64_t{1} << kDroppedBits) - 1);
 }
@@ -155,9 +154,9 @@ inline bool PlainDecimal(std::string_view text, char separator, std::uint64_t& v
   p += sign ? 1 : 0;
   const std::size_t length = n - (sign ? 1 : 0);
   if (length > 16) return false;
-  // Bytes 0 to 15 from p lie inside the text and its padding. No branch on
-  // the digits: the texts of a line come in every mixture of lengths, which
-  // no branch prediction follows.
+  // Bytes 0 to 15 from p lie inside the text and its padding. Sixteen bytes
+  // at once rather than a loop over the digits, whose end no branch
+  // prediction follows: the texts of a line come in every mixture of lengths.
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
@@ -184,7 +183,9 @@ inline bool PlainDecimal(std::string_view text, char separator, std::uint64_t& v
   // exact quotient, and so those of the procedure's 64-bit quotient, unless
   // the rounding carried into them, which leaves the low 12 bits zero. That
   // happens for an exact quotient too (5^k divides the whole number), which
-  // is kept; an inexact one with those bits zero goes to the procedure.
+  // is kept; an inexact one with those bits zero goes to the procedure. This
+  // holds in any rounding mode of the SSE unit: the quotient is one of the
+  // two doubles around the exact one.
   const double quotient = static_cast<double>(whole) / detail::kPow10Double[fraction];
   const auto bits = std::bit_cast<std::uint64_t>(quotient);
   const detail::Divisibility& by = detail::kByPowerOfFive[fraction];
