@@ -7,9 +7,11 @@
 namespace diedre::cli {
 namespace {
 
-// Batches of lines, closed at whichever limit comes first.
-constexpr std::size_t kBatchLines = 1024;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
+// Batches of lines, closed at 64 KiB of input (some 700 lines of
+// coordinates; at most 64 Ki lines, whose answers, messages at worst, stay
+// near 2 MiB), or at 1024 lines too long to be kept.
+constexpr std::size_t kBatchTooLong = 1024;
+constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -33,19 +35,37 @@ BatchPool::~BatchPool() { Stop(); }
 
 bool BatchPool::Line(std::string_view line) {
   Batch& batch = Current();
-  batch.lines.push_back({batch.input.size(), line.size(), false});
   batch.input.append(line);
+  batch.input.push_back('\n');
   return Full(batch) ? Submit() : true;
+}
+
+bool BatchPool::Lines(std::string_view lines) {
+  while (!lines.empty()) {
+    Batch& batch = Current();
+    const std::size_t room = batch.input.size() < kBatchBytes ? kBatchBytes - batch.input.size() : 0;
+    std::size_t take = lines.size();
+    if (take > room) {
+      // Up to the last line's end within the room; when the first line alone
+      // is longer, that line (the batch then goes beyond the limit).
+      const std::size_t last = lines.substr(0, room).rfind('\n');
+      take = (last != std::string_view::npos ? last : lines.find('\n')) + 1;
+    }
+    batch.input.append(lines.substr(0, take));
+    lines.remove_prefix(take);
+    if (Full(batch) && !Submit()) return false;
+  }
+  return true;
 }
 
 bool BatchPool::TooLong() {
   Batch& batch = Current();
-  batch.lines.push_back({batch.input.size(), 0, true});
+  batch.too_long_at.push_back(batch.input.size());
   return Full(batch) ? Submit() : true;
 }
 
 bool BatchPool::HasPending() const {
-  return (current_ && !current_->lines.empty()) || !in_flight_.empty() || out_.HasPending();
+  return (current_ && !Empty(*current_)) || !in_flight_.empty() || out_.HasPending();
 }
 
 bool BatchPool::Idle() { return Finish() && out_.Flush(); }
@@ -59,8 +79,10 @@ bool BatchPool::Finish() {
 }
 
 bool BatchPool::Full(const Batch& batch) {
-  return batch.lines.size() >= kBatchLines || batch.input.size() >= kBatchBytes;
+  return batch.input.size() >= kBatchBytes || batch.too_long_at.size() >= kBatchTooLong;
 }
+
+bool BatchPool::Empty(const Batch& batch) { return batch.input.empty() && batch.too_long_at.empty(); }
 
 BatchPool::Batch& BatchPool::Current() {
   if (!current_) {
@@ -76,7 +98,7 @@ BatchPool::Batch& BatchPool::Current() {
 
 // The current batch to the workers, once there is room for it.
 bool BatchPool::Submit() {
-  if (!current_ || current_->lines.empty()) return true;
+  if (!current_ || Empty(*current_)) return true;
   while (!in_flight_.empty() && (in_flight_.size() >= max_batches_ ||
                                  in_flight_bytes_ + current_->input.size() > max_bytes_)) {
     if (!WriteOldest()) return false;
@@ -110,7 +132,7 @@ bool BatchPool::WriteOldest() {
   }
   in_flight_bytes_ -= batch->input.size();
   if (batch->error) std::rethrow_exception(batch->error);
-  result_.lines += batch->lines.size();
+  result_.lines += batch->lines;
   result_.failed_lines += batch->failed;
   out_.Write(batch->output);
   Recycle(std::move(batch));
@@ -123,8 +145,9 @@ void BatchPool::Recycle(std::unique_ptr<Batch> batch) {
     return;
   }
   batch->input.clear();
-  batch->lines.clear();
+  batch->too_long_at.clear();
   batch->output.clear();
+  batch->lines = 0;
   batch->failed = 0;
   batch->done = false;
   spare_.push_back(std::move(batch));
@@ -159,17 +182,26 @@ void BatchPool::Work() {
 
 void BatchPool::Compute(Batch& batch, std::string& text) const {
   CommandRun run;  // the batch's lines, on this worker's unit
-  for (const LineAt& line : batch.lines) {
-    bool ok = false;
-    if (line.too_long) {
+  const std::string_view input(batch.input);
+  std::size_t next_too_long = 0;
+  std::size_t begin = 0;
+  for (;;) {
+    // The lines too long to be kept that stood here.
+    while (next_too_long < batch.too_long_at.size() && batch.too_long_at[next_too_long] == begin) {
       batch.output.append(too_long_text_);
-    } else {
-      ok = ProcessLine(std::string_view(batch.input).substr(line.begin, line.size), separator_,
-                       text, run);
-      batch.output.append(text);
+      batch.output.push_back('\n');
+      ++batch.lines;
+      ++batch.failed;
+      ++next_too_long;
     }
+    if (begin == input.size()) break;
+    const std::size_t end = input.find('\n', begin);  // every line has its own
+    const bool ok = ProcessLine(input.substr(begin, end - begin), separator_, text, run);
+    batch.output.append(text);
     batch.output.push_back('\n');
+    ++batch.lines;
     if (!ok) ++batch.failed;
+    begin = end + 1;
   }
 }
 

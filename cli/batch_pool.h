@@ -34,6 +34,7 @@ class BatchPool final : public LineSink {
   ~BatchPool() override;
 
   bool Line(std::string_view line) override;
+  bool Lines(std::string_view lines) override;
   bool TooLong() override;
   bool HasPending() const override;
   bool Idle() override;
@@ -41,21 +42,20 @@ class BatchPool final : public LineSink {
   bool Finish();
 
  private:
-  struct LineAt {
-    std::size_t begin;
-    std::size_t size;
-    bool too_long;
-  };
   struct Batch {
-    std::string input;  // the lines, end to end
-    std::vector<LineAt> lines;
+    // The lines end to end, each with its '\n', copied in blocks: this thread
+    // does not look for the lines; the worker does.
+    std::string input;
+    std::vector<std::size_t> too_long_at;  // where in `input` a line too long stood
     std::string output;  // each line's answer and its '\n'
+    std::size_t lines = 0;  // counted by the worker
     std::size_t failed = 0;
     std::exception_ptr error;  // what stopped the computation, if anything
     bool done = false;         // guarded by mutex_
   };
 
   static bool Full(const Batch& batch);
+  static bool Empty(const Batch& batch);
   Batch& Current();
   bool Submit();
   bool WriteOldest();

@@ -19,6 +19,15 @@ constexpr std::size_t kMaxKept = kMaxLineBytes + 2;
 
 }  // namespace
 
+bool LineSink::Lines(std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t nl = lines.find('\n');  // every line has its own
+    if (!Line(lines.substr(0, nl))) return false;
+    lines.remove_prefix(nl + 1);
+  }
+  return true;
+}
+
 ReadEnd ReadLines(io::Handle in, LineSink& sink) {
   ReadEnd result;
   std::size_t capacity = kReadBlock;
@@ -29,23 +38,34 @@ ReadEnd ReadLines(io::Handle in, LineSink& sink) {
   bool too_long = false;    // the current line is beyond kMaxKept: dropped until its '\n'
 
   for (;;) {
-    // Every complete line in the buffer.
-    while (scanned < end) {
+    // The end of a line given up as too long.
+    if (too_long && scanned < end) {
       const auto* nl =
           static_cast<const char*>(std::memchr(buffer.get() + scanned, '\n', end - scanned));
       if (nl == nullptr) {
         scanned = end;
-        break;
+      } else {
+        too_long = false;
+        if (!sink.TooLong()) {
+          result.stopped = true;
+          return result;
+        }
+        begin = scanned = static_cast<std::size_t>(nl - buffer.get()) + 1;
       }
-      const auto at = static_cast<std::size_t>(nl - buffer.get());
-      const bool ok = too_long ? sink.TooLong()
-                               : sink.Line(std::string_view(buffer.get() + begin, at - begin));
-      too_long = false;
-      if (!ok) {
-        result.stopped = true;
-        return result;
+    }
+    // Every complete line in the buffer, as one block up to the last '\n'.
+    if (!too_long && scanned < end) {
+      const std::size_t last = std::string_view(buffer.get() + scanned, end - scanned).rfind('\n');
+      if (last == std::string_view::npos) {
+        scanned = end;
+      } else {
+        const std::size_t after = scanned + last + 1;
+        if (!sink.Lines(std::string_view(buffer.get() + begin, after - begin))) {
+          result.stopped = true;
+          return result;
+        }
+        begin = scanned = after;
       }
-      begin = scanned = at + 1;
     }
     if (too_long) {
       begin = scanned = end = 0;  // the dropped line's bytes are not kept

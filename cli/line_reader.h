@@ -16,6 +16,8 @@ class LineSink {
   virtual ~LineSink() = default;
   // A line without its '\n'.
   virtual bool Line(std::string_view line) = 0;
+  // Whole lines end to end, each with its '\n'; by default each goes to Line.
+  virtual bool Lines(std::string_view lines);
   // A line beyond kMaxLineBytes (its ending not counted), not kept.
   virtual bool TooLong() = 0;
   // Answers not yet written out.
