@@ -35,10 +35,11 @@ inline constexpr std::size_t kTextPadding = 16;
 // the same results and errors as ComputeAngle, but the extended unit's
 // settings are checked once, when the run starts, and its silent flags
 // (inexact, underflow, denormal), which a command may leave raised, are
-// cleared once, when it ends, so that the caller finds the unit as it was.
-// While the run lasts, whatever else uses the unit on this thread must leave
-// it at its start-up settings with no error flag pending, as the procedure
-// and ComputeAngle do.
+// cleared once, when it ends: the caller then finds the unit as ComputeAngle
+// leaves it, its settings as they were and its flags clear. While the run
+// lasts, whatever else uses the unit on this thread must leave it at its
+// start-up settings with no error flag pending, as the procedure and
+// ComputeAngle do.
 //
 // Fast path: measured gain about 65 ns a line of the companion's benchmark
 // input, one thread (no status and control word reads at the start of each
