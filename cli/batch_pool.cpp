@@ -1,5 +1,9 @@
 #include "cli/batch_pool.h"
 
+#include <bit>
+
+#include <emmintrin.h>  // SSE2, part of every x86-64
+
 #include "cli/batch.h"
 #include "cli/stream.h"
 #include "numeric/fpu.h"
@@ -7,11 +11,45 @@
 namespace diedre::cli {
 namespace {
 
-// Batches of lines, closed at 64 KiB of input (some 700 lines of
-// coordinates; at most 64 Ki lines, whose answers, messages at worst, stay
-// near 2 MiB), or at 1024 lines too long to be kept.
-constexpr std::size_t kBatchTooLong = 1024;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
+// Batches of lines, closed at whichever limit comes first.
+constexpr std::size_t kBatchLines = 1024;
+constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
+
+struct Cut {
+  std::size_t bytes;
+  std::size_t lines;
+};
+
+// The first lines of `lines` (each with its '\n'): as many as fit in
+// `most_lines` lines (at least one) and, the first line apart, `most_bytes`
+// bytes. The line ends are found 16 bytes at a time, each taken as one set
+// bit, so that this thread spends little on each line.
+Cut CutLines(std::string_view lines, std::size_t most_lines, std::size_t most_bytes) {
+  const char* const p = lines.data();
+  const std::size_t n = lines.size();
+  Cut cut{0, 0};
+  auto take = [&](unsigned bits, std::size_t base) {
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(bits)) + 1;
+      if (cut.lines != 0 && end > most_bytes) return true;
+      cut = {end, cut.lines + 1};
+      if (cut.lines == most_lines) return true;
+    }
+    return false;
+  };
+  const __m128i newline = _mm_set1_epi8('\n');
+  std::size_t base = 0;
+  for (; base + 16 <= n; base += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
+    if (take(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))), base)) {
+      return cut;
+    }
+  }
+  for (; base < n; ++base) {  // the last bytes
+    if (p[base] == '\n' && take(1, base)) return cut;
+  }
+  return cut;
+}
 
 }  // namespace
 
@@ -37,22 +75,18 @@ bool BatchPool::Line(std::string_view line) {
   Batch& batch = Current();
   batch.input.append(line);
   batch.input.push_back('\n');
+  ++batch.lines;
   return Full(batch) ? Submit() : true;
 }
 
 bool BatchPool::Lines(std::string_view lines) {
   while (!lines.empty()) {
     Batch& batch = Current();
-    const std::size_t room = batch.input.size() < kBatchBytes ? kBatchBytes - batch.input.size() : 0;
-    std::size_t take = lines.size();
-    if (take > room) {
-      // Up to the last line's end within the room; when the first line alone
-      // is longer, that line (the batch then goes beyond the limit).
-      const std::size_t last = lines.substr(0, room).rfind('\n');
-      take = (last != std::string_view::npos ? last : lines.find('\n')) + 1;
-    }
-    batch.input.append(lines.substr(0, take));
-    lines.remove_prefix(take);
+    const Cut cut = CutLines(lines, kBatchLines - batch.lines,
+                             batch.input.size() < kBatchBytes ? kBatchBytes - batch.input.size() : 0);
+    batch.input.append(lines.substr(0, cut.bytes));
+    batch.lines += cut.lines;
+    lines.remove_prefix(cut.bytes);
     if (Full(batch) && !Submit()) return false;
   }
   return true;
@@ -61,6 +95,7 @@ bool BatchPool::Lines(std::string_view lines) {
 bool BatchPool::TooLong() {
   Batch& batch = Current();
   batch.too_long_at.push_back(batch.input.size());
+  ++batch.lines;
   return Full(batch) ? Submit() : true;
 }
 
@@ -79,10 +114,10 @@ bool BatchPool::Finish() {
 }
 
 bool BatchPool::Full(const Batch& batch) {
-  return batch.input.size() >= kBatchBytes || batch.too_long_at.size() >= kBatchTooLong;
+  return batch.lines >= kBatchLines || batch.input.size() >= kBatchBytes;
 }
 
-bool BatchPool::Empty(const Batch& batch) { return batch.input.empty() && batch.too_long_at.empty(); }
+bool BatchPool::Empty(const Batch& batch) { return batch.lines == 0; }
 
 BatchPool::Batch& BatchPool::Current() {
   if (!current_) {
@@ -190,7 +225,6 @@ void BatchPool::Compute(Batch& batch, std::string& text) const {
     while (next_too_long < batch.too_long_at.size() && batch.too_long_at[next_too_long] == begin) {
       batch.output.append(too_long_text_);
       batch.output.push_back('\n');
-      ++batch.lines;
       ++batch.failed;
       ++next_too_long;
     }
@@ -199,7 +233,6 @@ void BatchPool::Compute(Batch& batch, std::string& text) const {
     const bool ok = ProcessLine(input.substr(begin, end - begin), separator_, text, run);
     batch.output.append(text);
     batch.output.push_back('\n');
-    ++batch.lines;
     if (!ok) ++batch.failed;
     begin = end + 1;
   }

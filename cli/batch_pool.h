@@ -44,11 +44,11 @@ class BatchPool final : public LineSink {
  private:
   struct Batch {
     // The lines end to end, each with its '\n', copied in blocks: this thread
-    // does not look for the lines; the worker does.
+    // only counts the lines; the worker cuts them apart.
     std::string input;
     std::vector<std::size_t> too_long_at;  // where in `input` a line too long stood
+    std::size_t lines = 0;  // those too long included
     std::string output;  // each line's answer and its '\n'
-    std::size_t lines = 0;  // counted by the worker
     std::size_t failed = 0;
     std::exception_ptr error;  // what stopped the computation, if anything
     bool done = false;         // guarded by mutex_
