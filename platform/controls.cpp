@@ -148,6 +148,20 @@ void TEdit::focusInEvent(QFocusEvent* event) {
   }
 }
 
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  // Up and Down move the caret as Left and Right do, as the system's
+  // single-line boxes have it (with Shift they extend the selection).
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    QKeyEvent sideways(event->type(), event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right, event->modifiers(),
+                       event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
+                       event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QLineEdit::keyPressEvent(&sideways);
+    event->setAccepted(sideways.isAccepted());
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
 void TEdit::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
   if (event->type() == QEvent::PaletteChange && !adjusting_palette_) HideInactiveSelection();

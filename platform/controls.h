@@ -55,6 +55,7 @@ class TEdit : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void HideInactiveSelection();

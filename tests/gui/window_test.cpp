@@ -276,7 +276,31 @@ void WindowTest::arrowsOnButton() {
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
 }
 
+void WindowTest::arrowsInBoxMoveCaret_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<QString>("selected");
+  const int none = Qt::NoModifier;
+  const int shift = Qt::ShiftModifier;
+  // ed_za holds "100".
+  QTest::newRow("Right") << int(Qt::Key_Right) << none << 1 << 2 << "";
+  QTest::newRow("Left") << int(Qt::Key_Left) << none << 1 << 0 << "";
+  QTest::newRow("Down as Right") << int(Qt::Key_Down) << none << 1 << 2 << "";
+  QTest::newRow("Up as Left") << int(Qt::Key_Up) << none << 1 << 0 << "";
+  QTest::newRow("Up at the start") << int(Qt::Key_Up) << none << 0 << 0 << "";
+  QTest::newRow("Down at the end") << int(Qt::Key_Down) << none << 3 << 3 << "";
+  QTest::newRow("Shift+Down selects") << int(Qt::Key_Down) << shift << 0 << 1 << "1";
+  QTest::newRow("Shift+Up selects") << int(Qt::Key_Up) << shift << 3 << 2 << "0";
+}
+
 void WindowTest::arrowsInBoxMoveCaret() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, from);
+  QFETCH(int, caret);
+  QFETCH(QString, selected);
   FormFixture f;
   auto* za = f.control<QLineEdit>("ed_za");
   za->setFocus(Qt::MouseFocusReason);

@@ -18,6 +18,7 @@ class WindowTest : public QObject {
   void buttonDrawnAsDefaultWithFocus();
   void arrowsOnButton_data();
   void arrowsOnButton();
+  void arrowsInBoxMoveCaret_data();
   void arrowsInBoxMoveCaret();
   void pressAtStart();
   void emptyBox();
