@@ -304,12 +304,14 @@ void WindowTest::arrowsInBoxMoveCaret() {
   FormFixture f;
   auto* za = f.control<QLineEdit>("ed_za");
   za->setFocus(Qt::MouseFocusReason);
-  za->setCursorPosition(0);
-  f.key(Qt::Key_Right);
+  za->setCursorPosition(from);
+  const int scrolled = f.form().verticalScrollBar()->value();
+  f.key(static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
   QCOMPARE(FocusName(), QStringLiteral("ed_za"));
-  QCOMPARE(za->cursorPosition(), 1);
-  f.key(Qt::Key_Down);
-  QCOMPARE(FocusName(), QStringLiteral("ed_za"));
+  QCOMPARE(za->cursorPosition(), caret);
+  QCOMPARE(za->selectedText(), selected);
+  QCOMPARE(za->text(), QStringLiteral("100"));
+  QCOMPARE(f.form().verticalScrollBar()->value(), scrolled);
 }
 
 void WindowTest::pressAtStart() {
