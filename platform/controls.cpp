@@ -4,7 +4,10 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QWindow>
 #include <QStringList>
 #include <QTimer>
 
@@ -69,6 +72,45 @@ bool TForm::event(QEvent* event) {
     QTimer::singleShot(0, this, &TForm::EnterFirstControl);
   }
   return QScrollArea::event(event);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  if (!shown_ && !event->spontaneous()) {
+    shown_ = true;
+    outer_size_ = size();
+    designed_place_ = pos();
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    PlaceOnScreen();
+  }
+  QScrollArea::showEvent(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (!framed_ && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
+      (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0) {
+    // Mapped, so framed by the window manager if it draws frames.
+    framed_ = true;
+    windowHandle()->removeEventFilter(this);
+    if (windowHandle()->frameMargins() != placed_with_) PlaceOnScreen();
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void TForm::PlaceOnScreen() {
+  // The outer size, frame included, is the designed one, and the client area
+  // what the frame leaves; the designed place is kept where the window fits
+  // on the screen, else the window is moved (and cut to the screen's size)
+  // into the screen's available area.
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QRect available = screen()->availableGeometry();
+  QRect outer(designed_place_, outer_size_.boundedTo(available.size()));
+  if (outer.right() > available.right()) outer.moveRight(available.right());
+  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+  if (outer.left() < available.left()) outer.moveLeft(available.left());
+  if (outer.top() < available.top()) outer.moveTop(available.top());
+  placed_with_ = frame;
+  resize(outer.size().shrunkBy(frame));
+  move(outer.topLeft());
 }
 
 void TForm::EnterFirstControl() {

@@ -2,10 +2,11 @@
 // Widgets.
 //
 // TForm: a top-level window whose client area scrolls when it becomes smaller
-// than the controls (automatic scrolling), with the designed position and the
-// font given as a character height in pixels. TEdit: a single-line box with no
-// length limit of its own, that selects its whole text when the keyboard
-// brings the focus to it and shows no selection without the focus. TButton: a
+// than the controls (automatic scrolling), with the designed position and
+// outer size, and the font given as a character height in pixels. TEdit: a
+// single-line box with no length limit of its own, that selects its whole
+// text when the keyboard brings the focus to it, shows no selection without
+// the focus, and moves the caret with all four arrow keys. TButton: a
 // push button that is neither default nor cancel button, runs on Space and on
 // Enter only while it has the focus, is drawn as the default button while it
 // has the focus, and passes the focus on with the arrow keys.
@@ -35,8 +36,17 @@ class TForm : public QScrollArea {
   void FocusChanged(QWidget* old_widget, QWidget* now);
   void EnterFirstControl();
   void ScrollInView(QWidget* control);
+  void PlaceOnScreen();
 
   bool entered_ = false;
+  // The size and place the description gives, the frame included: taken
+  // when the form is first shown, applied again once the window manager has
+  // framed the window (Qt knows the frame only then).
+  bool shown_ = false;
+  bool framed_ = false;
+  QSize outer_size_;
+  QPoint designed_place_;
+  QMargins placed_with_;
 };
 
 class TEdit : public QLineEdit {

@@ -2,12 +2,23 @@
 // goes, what the keys do, the command behind the button and how its errors
 // are shown.
 #include <QAbstractButton>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 #include <QtMath>
 
 #include <array>
@@ -34,9 +45,49 @@ QString FocusName() {
   return w == nullptr ? QStringLiteral("(none)") : w->objectName();
 }
 
-// True when the button draws itself as the default button.
-bool DrawnAsDefault(QPushButton* button) {
-  return button->isDefault();
+// The window's outer rectangle (frame included) and its client size on the
+// test screen, 1280 x 1024 pixels with a frame of 2 pixels (screen.json), at
+// each scale the tests run at. Where the designed place (383, 264) keeps the
+// 655 x 487 window on the screen it stays; where it does not, the window is
+// moved, and cut to the screen's width, into the screen.
+struct Placement {
+  QRect outer;
+  QSize client;
+};
+Placement ExpectedPlacement(qreal scale) {
+  if (qFuzzyCompare(scale, 1.5)) {
+    // The screen is 853 x 683: the window's right and bottom edges lie on the screen's.
+    return {QRect(198, 196, 655, 487), QSize(653, 485)};
+  }
+  if (qFuzzyCompare(scale, 2.0)) {
+    // The screen is 640 x 512, narrower than the window.
+    return {QRect(0, 25, 640, 487), QSize(638, 485)};
+  }
+  return {QRect(383, 264, 655, 487), QSize(651, 483)};
+}
+
+// The button as it draws itself, and as the style draws a push button of the
+// same size, text and state, once as the default button and once not, over
+// the form's colour.
+QImage Drawn(QPushButton* button) {
+  return button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+QImage StyleDrawn(QPushButton* button, bool as_default) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.state |= QStyle::State_Raised;
+  option.text = button->text();
+  option.features = as_default ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+  const qreal ratio = button->devicePixelRatioF();
+  QImage image((QSizeF(button->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  // On the form's colour, which shows at the button's rounded corners.
+  image.fill(button->palette().color(QPalette::Window));
+  QPainter painter(&image);
+  painter.setFont(button->font());
+  button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+  painter.end();
+  return image;
 }
 
 }  // namespace
@@ -102,8 +153,10 @@ void WindowTest::windowAtStart() {
   diedre::TForm1& form = f.form();
   QCOMPARE(form.objectName(), QStringLiteral("Form1"));
   QCOMPARE(form.windowTitle(), QStringLiteral("Calcul de l'Angle de deux plans"));
-  QCOMPARE(form.size(), QSize(655, 487));
-  QCOMPARE(form.pos(), QPoint(383, 264));
+  // 655 x 487 with the frame, at the designed place where it fits.
+  const Placement expected = ExpectedPlacement(form.devicePixelRatioF());
+  QCOMPARE(form.frameGeometry(), expected.outer);
+  QCOMPARE(form.size(), expected.client);
   QCOMPARE(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
   QCOMPARE(form.font().pixelSize(), 14);
   // The icon "MAINICON", on the application and so on its window.
@@ -142,7 +195,7 @@ void WindowTest::windowAtStart() {
   // Neither default nor cancel button.
   auto* calcul = f.control<QPushButton>("Calcul");
   QVERIFY(!calcul->autoDefault());
-  QVERIFY(!DrawnAsDefault(calcul));
+  QVERIFY(!calcul->isDefault());
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
 }
 
@@ -249,11 +302,15 @@ void WindowTest::keys() {
 void WindowTest::buttonDrawnAsDefaultWithFocus() {
   FormFixture f;
   auto* calcul = f.control<QPushButton>("Calcul");
-  QVERIFY(!DrawnAsDefault(calcul));
+  // Without the focus it looks like any push button.
+  QCOMPARE(Drawn(calcul), StyleDrawn(calcul, false));
   calcul->setFocus(Qt::TabFocusReason);
-  QVERIFY(DrawnAsDefault(calcul));
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+  // With it, like the default button, which the style draws differently.
+  QVERIFY(StyleDrawn(calcul, true) != StyleDrawn(calcul, false));
+  QCOMPARE(Drawn(calcul), StyleDrawn(calcul, true));
   f.key(Qt::Key_Tab);
-  QVERIFY(!DrawnAsDefault(calcul));
+  QCOMPARE(Drawn(calcul), StyleDrawn(calcul, false));
 }
 
 void WindowTest::arrowsOnButton_data() {
@@ -545,9 +602,10 @@ void WindowTest::startRequest() {
   main->setAttribute(Qt::WA_ShowWithoutActivating, false);
   app->ShowMainForm(static_cast<platform::StartRequest>(request));
   QTRY_COMPARE(int(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
+  const Placement expected = ExpectedPlacement(main->devicePixelRatioF());
   if (state == Qt::WindowNoState) {
     QVERIFY(QTest::qWaitForWindowActive(main));
-    QCOMPARE(main->size(), QSize(655, 487));
+    QCOMPARE(main->frameGeometry(), expected.outer);
   }
   if (state == Qt::WindowMinimized) {
     QVERIFY(!main->isActiveWindow());
@@ -562,13 +620,23 @@ void WindowTest::startRequest() {
 
 void WindowTest::scaledScreen() {
   // Under QT_SCALE_FACTOR the layout is in device-independent pixels and
-  // stays as designed; the pictures and texts are drawn at the screen's scale.
+  // stays as designed; the pictures and texts are drawn at the screen's
+  // scale, and the window stays on the screen whole.
   FormFixture f;
   const qreal ratio = f.form().devicePixelRatioF();
+  QVERIFY(f.form().screen()->availableGeometry().contains(f.form().frameGeometry()));
   QCOMPARE(f.control<QWidget>("Calcul")->geometry(), QRect(551, 325, 90, 50));
-  QCOMPARE(f.form().size(), QSize(655, 487));
+  const QSize client = ExpectedPlacement(ratio).client;
+  QCOMPARE(f.form().size(), client);
   const QPixmap shot = f.form().grab();
-  QCOMPARE(shot.size(), (QSizeF(655, 487) * ratio).toSize());
-  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(shot.size(), (QSizeF(client) * ratio).toSize());
+  // What the screen cannot show is reached by scrolling.
+  QCOMPARE(f.form().horizontalScrollBar()->isVisible(), client.width() < 641);
+  f.key(Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+  QWidget* viewport = f.form().viewport();
+  auto* calcul = f.control<QWidget>("Calcul");
+  QVERIFY(viewport->rect().contains(QRect(calcul->mapTo(viewport, QPoint(0, 0)), calcul->size())));
+  QTest::mouseClick(calcul, Qt::LeftButton);
   QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
 }
