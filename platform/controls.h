@@ -30,7 +30,9 @@ class TForm : public QScrollArea {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FocusChanged(QWidget* old_widget, QWidget* now);
