@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
+  qt6-translations-l10n openbox
 )
 
 missing=()

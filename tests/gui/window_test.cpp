@@ -436,6 +436,9 @@ void WindowTest::errorBox() {
     Qt::WindowModality modality = Qt::NonModal;
     bool owned_by_form = true;
     bool modal_window = false;
+    bool button_has_icon = true;
+    Qt::WindowFlags flags;
+    QString shown;
   } seen;
   QTimer::singleShot(0, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -450,6 +453,11 @@ void WindowTest::errorBox() {
     seen.owned_by_form = box->parentWidget() != nullptr;
     // The application's modal window: the form's window takes no input.
     seen.modal_window = QGuiApplication::modalWindow() == box->windowHandle();
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.button_has_icon = !ok->icon().isNull();
+    seen.flags = box->windowFlags();
+    if (auto* view = box->findChild<QTextEdit*>(QStringLiteral("message"))) {
+      if (view->isVisible()) seen.shown = view->toPlainText();
+    }
     QTest::keyClick(box, Qt::Key_Return);
   });
   // A watchdog: should the box not close, it is closed here and the test fails.
@@ -463,6 +471,14 @@ void WindowTest::errorBox() {
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.format, Qt::PlainText);
   QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(seen.shown, QStringLiteral("'' n'est pas une valeur flottante correcte."));
+  // The OK button shows no icon, whatever the theme gives it, and the window
+  // manager is asked for a title bar with a close box and no other.
+  QVERIFY(!seen.button_has_icon);
+  QVERIFY(seen.flags.testFlag(Qt::CustomizeWindowHint));
+  QVERIFY(seen.flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(seen.modality, Qt::ApplicationModal);
   QVERIFY(!seen.owned_by_form);
   QVERIFY(seen.modal_window);
@@ -473,6 +489,113 @@ void WindowTest::errorBox() {
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
   QVERIFY(f.control<QLineEdit>("ed_xa")->text().isEmpty());
   QCOMPARE(f.control<QLineEdit>("ed_ya")->text(), QStringLiteral("50"));
+}
+
+void WindowTest::longMessage_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("length");
+  QTest::addColumn<bool>("scrolls");
+  const QString words = QStringLiteral("x ").repeated(2027);
+  // The longest text that is still quoted: one word of 4,054 letters.
+  QTest::newRow("one long word") << QString(4054, u'x') << 4097 << false;
+  QTest::newRow("many short words") << words.left(4054) << 4097 << false;
+  QTest::newRow("short") << QStringLiteral("x") << 44 << false;
+}
+
+void WindowTest::longMessage() {
+  QFETCH(QString, typed);
+  QFETCH(int, length);
+  QFETCH(bool, scrolls);
+  FormFixture f;
+  platform::Application()->SetErrorDisplay({});  // the real message box
+  f.control<QLineEdit>("ed_xa")->setText(typed);
+  const QString message = QStringLiteral("'") + typed + QStringLiteral("' n'est pas une valeur flottante correcte.");
+  QCOMPARE(message.size(), length);
+  struct Seen {
+    bool open = false;
+    QString shown;
+    bool on_screen = false;
+    bool inside_box = false;
+    qreal ideal_width = 0, view_width = 0;
+    qreal text_height = 0, view_height = 0;
+    int lines = 0;
+    bool scroll_bar = false;
+    bool all_reachable = false;
+  } seen;
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen.open = true;
+    auto* view = box->findChild<QTextEdit*>(QStringLiteral("message"));
+    if (view != nullptr && view->isVisible()) {
+      seen.shown = view->toPlainText();
+      // Within the box's margins, not cut by its edge.
+      seen.inside_box = box->contentsRect().contains(view->geometry());
+      seen.ideal_width = view->document()->idealWidth();
+      seen.view_width = view->viewport()->width();
+      seen.text_height = view->document()->size().height();
+      seen.view_height = view->viewport()->height();
+      for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) seen.lines += b.layout()->lineCount();
+      QScrollBar* bar = view->verticalScrollBar();
+      seen.scroll_bar = bar->isVisible();
+      // Scrolled to the end, the last line is in view.
+      bar->setValue(bar->maximum());
+      seen.all_reachable = bar->value() + seen.view_height >= seen.text_height;
+    }
+    seen.on_screen = box->screen()->availableGeometry().contains(box->frameGeometry());
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTimer::singleShot(10000, &f.form(), [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QVERIFY(seen.open);
+  QCOMPARE(seen.shown, message);
+  QVERIFY(seen.on_screen);
+  QVERIFY(seen.inside_box);
+  // Every line fits the width: nothing is cut at the right edge.
+  QVERIFY2(seen.ideal_width <= seen.view_width,
+           qPrintable(QStringLiteral("%1 > %2").arg(seen.ideal_width).arg(seen.view_width)));
+  if (length > 1000) QVERIFY(seen.lines > 1);
+  QVERIFY(seen.all_reachable);
+  // On the 1280 x 1024 screen at the designed scale the whole message shows at once.
+  if (qFuzzyCompare(f.form().devicePixelRatioF(), 1.0)) {
+    QCOMPARE(seen.scroll_bar, scrolls);
+    QVERIFY(seen.text_height <= seen.view_height);
+  }
+}
+
+void WindowTest::toolkitTranslations() {
+  FormFixture f;
+  auto* xa = f.control<QLineEdit>("ed_xa");
+  // The box's own context menu, as a right click opens it: its entries, with
+  // neither the accelerator marks nor the shortcuts.
+  const auto menu_entries = [xa] {
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text().section(u'\t', 0, 0).remove(u'&');
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), xa->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(xa, &event);
+    QTest::qWait(50);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    return entries;
+  };
+  const QStringList english{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
+  const QStringList french{"Annuler", "Rétablir", "Couper", "Copier", "Coller", "Supprimer", "Tout sélectionner"};
+  platform::TApplication* app = platform::Application();
+  QCOMPARE(menu_entries(), english);  // the tests run under the C locale: no catalogue
+  QVERIFY(app->LoadToolkitTranslations(QLocale(QLocale::French, QLocale::France)));
+  QCOMPARE(menu_entries(), french);
+  QVERIFY(app->LoadToolkitTranslations(QLocale(QLocale::French, QLocale::Canada)));
+  QCOMPARE(menu_entries(), french);
+  QVERIFY(!app->LoadToolkitTranslations(QLocale::c()));
+  QCOMPARE(menu_entries(), english);
 }
 
 void WindowTest::separatorOnLocaleChange() {
@@ -613,7 +736,7 @@ void WindowTest::startRequest() {
     main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
     main->show();
     QTRY_COMPARE(int(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), 0);
-    QCOMPARE(main->size(), QSize(655, 487));
+    QCOMPARE(main->frameGeometry(), expected.outer);
   }
   main->hide();
 }

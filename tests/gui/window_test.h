@@ -25,6 +25,9 @@ class WindowTest : public QObject {
   void errorMessages_data();
   void errorMessages();
   void errorBox();
+  void longMessage_data();
+  void longMessage();
+  void toolkitTranslations();
   void separatorOnLocaleChange();
   void titleRule_data();
   void titleRule();
