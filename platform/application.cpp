@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,6 +15,8 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +39,17 @@ char* g_qt_argv[] = {nullptr, nullptr};
 char** QtArguments(char* program_name) {
   g_qt_argv[0] = program_name;
   return g_qt_argv;
+}
+
+// The icon "MAINICON" at the size title bars and task switchers show: whole,
+// its 256 x 256 pixels would be decoded and sent to the window system at
+// every start.
+QIcon WindowIcon() {
+  constexpr int kSide = 48;
+  QImageReader reader(QStringLiteral(":/MAINICON"));
+  reader.setScaledSize(QSize(kSide, kSide));
+  const QImage image = reader.read();
+  return image.isNull() ? QIcon(QStringLiteral(":/MAINICON")) : QIcon(QPixmap::fromImage(image));
 }
 
 // Puts the message into a read-only view in place of the box's label, sized
@@ -133,11 +148,28 @@ TApplication::TApplication(char* program_name)
     : QApplication(g_qt_argc, QtArguments(program_name)),
       title_(TitleFromProgramPath(applicationFilePath(), QLocale::system())) {
   LoadToolkitTranslations(QLocale::system());
-  setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  setWindowIcon(WindowIcon());
   setDesktopFileName(QStringLiteral("diedre"));
   out_of_memory_ = BoxFor(QString::fromUtf16(kOutOfMemoryMessage));
-  out_of_memory_box_ = std::make_unique<QMessageBox>();
-  PrepareErrorBox(*out_of_memory_box_, out_of_memory_);
+}
+
+void TApplication::PrepareOutOfMemoryBox() {
+  if (out_of_memory_box_ != nullptr) return;
+  auto box = std::make_unique<QMessageBox>();
+  PrepareErrorBox(*box, out_of_memory_);
+  out_of_memory_box_ = std::move(box);
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == watched_window_) {
+    // The main form's first frame is on its way: the box for memory running
+    // out is made next, while memory is plentiful, and off the path to that
+    // frame (its icon and text layout cost as much as the form itself).
+    watched_window_->removeEventFilter(this);
+    watched_window_ = nullptr;
+    QTimer::singleShot(0, this, &TApplication::PrepareOutOfMemoryBox);
+  }
+  return QApplication::eventFilter(watched, event);
 }
 
 bool TApplication::LoadToolkitTranslations(const QLocale& locale) {
@@ -162,6 +194,11 @@ TApplication* Application() { return qobject_cast<TApplication*>(QCoreApplicatio
 void TApplication::ShowMainForm(StartRequest request) {
   QWidget* form = MainForm();
   if (form == nullptr) return;
+  if (out_of_memory_box_ == nullptr && watched_window_ == nullptr) {
+    form->winId();  // the window exists from here on
+    watched_window_ = form->windowHandle();
+    watched_window_->installEventFilter(this);
+  }
   switch (request) {
     case StartRequest::kMaximized:
       form->showMaximized();
@@ -219,6 +256,9 @@ void TApplication::ShowOutOfMemory() noexcept {
       error_display_(out_of_memory_);
       return;
     }
+    // Made just after the main form's first frame; made here, if it must be,
+    // when memory ran out before that.
+    PrepareOutOfMemoryBox();
     QPointer<QWidget> previous = activeWindow();
     out_of_memory_box_->exec();
     if (QWidget* window = previous.data(); window != nullptr && window->isVisible()) {

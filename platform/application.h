@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTranslator>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -93,6 +94,9 @@ class TApplication : public QApplication {
   // Memory ran out: shows the box prepared at start-up, allocating nothing
   // of its own.
   void ShowOutOfMemory() noexcept;
+  // Makes that box; done once the main form is first shown.
+  void PrepareOutOfMemoryBox();
+  bool OutOfMemoryBoxReady() const { return out_of_memory_box_ != nullptr; }
   // Replaces the message box (tests); an empty function restores it.
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
 
@@ -103,6 +107,7 @@ class TApplication : public QApplication {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ErrorBox BoxFor(const QString& message) const;
@@ -114,6 +119,7 @@ class TApplication : public QApplication {
   // What memory running out shows, made while memory is plentiful.
   ErrorBox out_of_memory_;
   std::unique_ptr<QMessageBox> out_of_memory_box_;
+  QWindow* watched_window_ = nullptr;
   std::vector<std::unique_ptr<QWidget>> forms_;
 };
 

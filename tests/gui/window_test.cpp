@@ -729,6 +729,9 @@ void WindowTest::startRequest() {
   if (state == Qt::WindowNoState) {
     QVERIFY(QTest::qWaitForWindowActive(main));
     QCOMPARE(main->frameGeometry(), expected.outer);
+    // Once the main form is on the screen, the box for memory running out
+    // is ready.
+    QTRY_VERIFY(app->OutOfMemoryBoxReady());
   }
   if (state == Qt::WindowMinimized) {
     QVERIFY(!main->isActiveWindow());
