@@ -1,48 +1,14 @@
 #include "cli/batch.h"
 
-#include <emmintrin.h>
-
 #include "numeric/errors.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
+#include "numeric/utf8.h"
 
 namespace diedre::cli {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence starting at text[i], or 0 when
-// the byte there does not start one (a stray continuation byte, an overlong
-// form, a surrogate, a value above U+10FFFF, a cut sequence).
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80;  // the range allowed for the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong three-byte form
-    if (lead == 0xED) high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong four-byte form
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) return 0;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
-  if (second < low || second > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return 0;
-  }
-  return length;
-}
 
 bool IsControl(std::string_view sequence) {
   const auto lead = static_cast<unsigned char>(sequence[0]);
@@ -66,13 +32,8 @@ std::string ConvertMessage(std::string_view text) {
   return numeric::ConvertErrorMessage(ShowableText(text));
 }
 
-void SetMessage(std::string_view message, std::string& out) {
-  out.assign(message);
-  // The message box's rule: a period after a last character above '.'.
-  if (!out.empty() && static_cast<unsigned char>(out.back()) > static_cast<unsigned char>('.')) {
-    out.push_back('.');
-  }
-}
+// The message box's text: the message with its period.
+void SetMessage(std::string_view message, std::string& out) { out = numeric::DisplayText(message); }
 
 void FieldCountMessage(std::size_t count, std::string& out) {
   out.assign("Ligne de ");
@@ -88,7 +49,7 @@ std::string ShowableText(std::string_view text) {
   shown.reserve(text.size() + 16);
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t length = SequenceLength(text, i);
+    const std::size_t length = numeric::utf8::SequenceLength(text, i);
     if (length == 0) {
       shown.append(kReplacement);  // one replacement per stray byte
       ++i;
@@ -143,8 +104,6 @@ bool ProcessLine(std::string_view line, char separator, std::string& out) {
     out.assign("Ligne vide : 12 champs attendus.");
     return false;
   }
-  // Fields are a few bytes each: the separators are found sixteen bytes at
-  // a time (SSE2, part of every x86-64), which spares a branch per byte.
   CoordinateTexts texts;
   std::size_t count = 0;
   std::size_t start = 0;
@@ -154,17 +113,7 @@ bool ProcessLine(std::string_view line, char separator, std::string& out) {
     start = at + 1;
   };
   const std::size_t n = line.size();
-  std::size_t i = 0;
-  const __m128i semicolons = _mm_set1_epi8(kFieldSeparator);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
-    while (mask != 0) {
-      field_ends_at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
-      mask &= mask - 1;
-    }
-  }
-  for (; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (line[i] == kFieldSeparator) field_ends_at(i);
   }
   field_ends_at(n);

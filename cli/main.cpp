@@ -3,10 +3,6 @@
 // The program's edge: it puts the extended unit's start-up settings in force,
 // reads the decimal separator from the user's regional settings (unless
 // --decimal gives it), and hands the texts to the pure functions of batch.h.
-#include <unistd.h>
-
-#include <csignal>
-#include <cerrno>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,9 +10,11 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/io.h"
+#include "cli/output.h"
 #include "cli/stream.h"
 #include "numeric/fpu.h"
-#include "numeric/separator.h"
+#include "system/decimal_separator.h"
 
 namespace {
 
@@ -29,7 +27,7 @@ constexpr int kTrouble = 2;  // bad usage, or the streams failed
 
 // Best effort: nothing can be done when standard error itself fails.
 void Complain(std::string_view text) {
-  Output err(STDERR_FILENO, text.size() + 64);
+  Output err(diedre::cli::io::StandardError(), text.size() + 64);
   err.WriteLine(text);
   err.Flush();
 }
@@ -42,12 +40,9 @@ IoStatus Finish(Output& out, int& error_number) {
     error_number = out.error_number();
     return out.status();
   }
-  // EBADF: there was no standard output, and nothing was written to it.
-  if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
-    error_number = errno;
-    return errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
-  }
-  return IoStatus::kOk;
+  const diedre::cli::io::Transfer closed = diedre::cli::io::CloseStandardOutput();
+  error_number = closed.error;
+  return closed.status;
 }
 
 // The exit code for a stream failure, after its message: a broken pipe ends
@@ -58,21 +53,22 @@ int StreamFailure(IoStatus status, int error_number) {
     case IoStatus::kBrokenPipe: return kTrouble;
     case IoStatus::kReadError:
       Complain("diedre-cli : erreur de lecture de l'entrée standard : " +
-               diedre::cli::ErrorText(error_number) + ".");
+               diedre::cli::io::ErrorText(error_number) + ".");
       return kTrouble;
     case IoStatus::kWriteError:
       Complain("diedre-cli : erreur d'écriture sur la sortie standard : " +
-               diedre::cli::ErrorText(error_number) + ".");
+               diedre::cli::io::ErrorText(error_number) + ".");
       return kTrouble;
   }
   return kTrouble;
 }
 
 int Run(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> given = diedre::cli::io::ProgramArguments(argc, argv);
+  const std::vector<std::string_view> args(given.begin(), given.end());
   const diedre::cli::Arguments parsed = diedre::cli::ParseArguments(args);
 
-  Output out(STDOUT_FILENO);
+  Output out(diedre::cli::io::StandardOutput());
   int error_number = 0;
   switch (parsed.mode) {
     case diedre::cli::Mode::kUsageError:
@@ -95,7 +91,7 @@ int Run(int argc, char** argv) {
   }
 
   const char separator =
-      parsed.separator.has_value() ? *parsed.separator : numeric::ReadUserSeparator();
+      parsed.separator.has_value() ? *parsed.separator : diedre::system::ReadUserSeparator();
 
   if (parsed.mode == diedre::cli::Mode::kArguments) {
     std::string text;
@@ -113,7 +109,7 @@ int Run(int argc, char** argv) {
 
   const unsigned threads = parsed.threads.value_or(diedre::cli::DefaultThreadCount());
   const diedre::cli::BatchResult result =
-      diedre::cli::RunBatch(STDIN_FILENO, out, separator, threads);
+      diedre::cli::RunBatch(diedre::cli::io::StandardInput(), out, separator, threads);
   if (result.status != IoStatus::kOk) {
     out.Flush();  // what was answered before a read error still goes out
     return StreamFailure(result.status, result.error_number);
@@ -127,8 +123,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   numeric::fpu::LoadStartupSettings();
-  // A reader that goes away shows as EPIPE on the next write, not as a signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  diedre::cli::io::PrepareStandardStreams();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

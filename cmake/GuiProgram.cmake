@@ -4,18 +4,9 @@ include(GNUInstallDirs)
 
 add_executable(diedre ${PROJECT_SOURCE_DIR}/main.cpp)
 target_link_libraries(diedre PRIVATE diedre_form)
-# The program belongs at the top of the build tree (build/<preset>/diedre).
-# That name is taken while the unit's own folder builds into <build>/diedre;
-# the program then goes to <build>/bin instead.
-get_property(_diedre_unit_bindir DIRECTORY ${PROJECT_SOURCE_DIR}/diedre PROPERTY BINARY_DIR)
-if(_diedre_unit_bindir STREQUAL "${CMAKE_BINARY_DIR}/diedre")
-  set(DIEDRE_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
-  message(STATUS "diedre: ${CMAKE_BINARY_DIR}/diedre is the unit's build folder; "
-                 "the program goes to ${DIEDRE_PROGRAM_DIR}/diedre")
-else()
-  set(DIEDRE_PROGRAM_DIR ${CMAKE_BINARY_DIR})
-endif()
-set_target_properties(diedre PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIEDRE_PROGRAM_DIR})
+# The program belongs at the top of the build tree (build/<preset>/diedre);
+# the unit's own folder builds into <build>/diedre-unit.
+set_target_properties(diedre PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 diedre_target_options(diedre)
 
 install(TARGETS diedre RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,6 @@
 #include "diedre/command.h"
 
+#include "diedre/fast_command.h"
 #include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
@@ -10,27 +11,29 @@ namespace {
 using numeric::FromExtended;
 using numeric::ToExtended;
 
-// Each difference is computed in extended precision and stored. The operands
-// are taken by reference: a copy made for the call would be read back whole
-// right after it was written, and wait for that write.
-Real6 Diff(const Real6& a, const Real6& b) { return FromExtended(ToExtended(a) - ToExtended(b)); }
+// Each difference is computed in extended precision and stored.
+Real6 Diff(Real6 a, Real6 b) { return FromExtended(ToExtended(a) - ToExtended(b)); }
 
 }  // namespace
 
+namespace plain {
+
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
-  // 1. The twelve boxes in order, each read, converted and stored. Each
-  //    value is stored straight into its point (the elements of a braced
-  //    list are converted from left to right): a value copied on at once
-  //    after its store would wait for that store to land.
-  using numeric::TextToReal6;
-  const TVector a{TextToReal6(texts[kXa], separator), TextToReal6(texts[kYa], separator),
-                  TextToReal6(texts[kZa], separator)};
-  const TVector b{TextToReal6(texts[kXb], separator), TextToReal6(texts[kYb], separator),
-                  TextToReal6(texts[kZb], separator)};
-  const TVector c{TextToReal6(texts[kXc], separator), TextToReal6(texts[kYc], separator),
-                  TextToReal6(texts[kZc], separator)};
-  const TVector s{TextToReal6(texts[kXs], separator), TextToReal6(texts[kYs], separator),
-                  TextToReal6(texts[kZs], separator)};
+  // 1. The twelve boxes in order, each read, converted and stored; the first
+  //    that fails ends the command.
+  TVector a, b, c, s;
+  a.x = numeric::plain::TextToReal6(texts[kXa], separator);
+  a.y = numeric::plain::TextToReal6(texts[kYa], separator);
+  a.z = numeric::plain::TextToReal6(texts[kZa], separator);
+  b.x = numeric::plain::TextToReal6(texts[kXb], separator);
+  b.y = numeric::plain::TextToReal6(texts[kYb], separator);
+  b.z = numeric::plain::TextToReal6(texts[kZb], separator);
+  c.x = numeric::plain::TextToReal6(texts[kXc], separator);
+  c.y = numeric::plain::TextToReal6(texts[kYc], separator);
+  c.z = numeric::plain::TextToReal6(texts[kZc], separator);
+  s.x = numeric::plain::TextToReal6(texts[kXs], separator);
+  s.y = numeric::plain::TextToReal6(texts[kYs], separator);
+  s.z = numeric::plain::TextToReal6(texts[kZs], separator);
   // 2. The edge vectors from S.
   const TVector sa{Diff(a.x, s.x), Diff(a.y, s.y), Diff(a.z, s.z)};
   const TVector sb{Diff(b.x, s.x), Diff(b.y, s.y), Diff(b.z, s.z)};
@@ -47,6 +50,14 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
   // next command finds the unit as it was at start-up.
   numeric::fpu::ClearFlags();
   return angle;
+}
+
+}  // namespace plain
+
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
+  Real6 angle;
+  if (fast::TryComputeAngle(texts, separator, angle)) return angle;
+  return plain::ComputeAngle(texts, separator);
 }
 
 std::string ComputeAngleText(const CoordinateTexts& texts, char separator) {

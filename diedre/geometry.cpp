@@ -9,26 +9,10 @@ using numeric::FromExtended;
 using numeric::ToExtended;
 using numeric::fpu::CheckErrors;
 
-// The extended number nearest to 1/pi: A2F9836E4E44152A (hex) x 2^-65.
-constexpr long double kInvPi = 0xA2F9836E4E44152Ap-65L;
-static_assert(kInvPi > 0.318309886183790671L && kInvPi < 0.318309886183790672L);
-
 long double X(Real6 r) { return ToExtended(r); }
 
-// The x87 square root, rounded once to 64 bits; a negative operand sets the
-// invalid flag and gives a NaN.
-long double Sqrt(long double v) {
-  long double r;
-  asm("fsqrt" : "=t"(r) : "0"(v));
-  return r;
-}
-
-// The x87 arctangent of y / x, to the full extended precision.
-long double ArcTan2(long double y, long double x) {
-  long double r;
-  asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
-  return r;
-}
+using numeric::fpu::ArcTan2;
+using numeric::fpu::Sqrt;
 
 }  // namespace
 
@@ -66,12 +50,10 @@ Real6 CosToDeg(Real6 x) {
 }
 
 Real6 VecNorm(const TVector& v) {
-  const long double x = X(v.x);
-  const long double y = X(v.y);
-  const long double z = X(v.z);
-  long double t = x * x;
-  t = y * y + t;
-  t = z * z + t;
+  // 1-3. The sum of the squares, in extended precision.
+  long double t = X(v.x) * X(v.x);
+  t = X(v.y) * X(v.y) + t;
+  t = X(v.z) * X(v.z) + t;
   // 4. The sum is never stored between the steps; only the root is.
   t = Sqrt(t);
   CheckErrors(t);
@@ -79,19 +61,18 @@ Real6 VecNorm(const TVector& v) {
 }
 
 void VecCross(const TVector& u, const TVector& v, TVector& w) {
-  const long double ux = X(u.x), uy = X(u.y), uz = X(u.z);
-  const long double vx = X(v.x), vy = X(v.y), vz = X(v.z);
-  // Each component is rounded once: both products and their difference stay
-  // extended until the store.
+  // 1-3. Each component is rounded once: both products and their difference
+  //      stay extended until the store.
   TVector r;
-  r.x = FromExtended(uy * vz - uz * vy);
-  r.y = FromExtended(uz * vx - ux * vz);
-  r.z = FromExtended(ux * vy - uy * vx);
+  r.x = FromExtended(X(u.y) * X(v.z) - X(u.z) * X(v.y));
+  r.y = FromExtended(X(u.z) * X(v.x) - X(u.x) * X(v.z));
+  r.z = FromExtended(X(u.x) * X(v.y) - X(u.y) * X(v.x));
   // 4. Built locally and copied at the end, so w may be u or v.
   w = r;
 }
 
 Real6 VecDot(const TVector& u, const TVector& v) {
+  // 1-4.
   long double t = X(u.x) * X(v.x);
   t = X(u.y) * X(v.y) + t;
   t = X(u.z) * X(v.z) + t;
@@ -100,15 +81,12 @@ Real6 VecDot(const TVector& u, const TVector& v) {
 
 Real6 VecAngle(const TVector& u, const TVector& v) {
   // 1. A zero vector gives 0; v is not examined when u is zero.
-  const Real6 nu = VecNorm(u);
-  if (nu.is_zero()) return Real6();
-  const Real6 nv = VecNorm(v);
-  if (nv.is_zero()) return Real6();
+  if (VecNorm(u).is_zero()) return Real6();
+  if (VecNorm(v).is_zero()) return Real6();
   // 2. The dot product.
   const Real6 d = VecDot(u, v);
-  // 3. p = |v| * |u|; c = d / p, stored and not clamped. The lengths are the
-  //    ones of step 1: computing them again gives the same values.
-  const long double p = X(nv) * X(nu);
+  // 3. The lengths again; p = |v| * |u|; c = d / p, stored and not clamped.
+  const long double p = X(VecNorm(v)) * X(VecNorm(u));
   const long double q = X(d) / p;
   CheckErrors(q);
   const Real6 c = FromExtended(q);

@@ -19,6 +19,10 @@ struct TVector {
   friend constexpr bool operator==(const TVector&, const TVector&) = default;
 };
 
+// The extended number nearest to 1/pi: A2F9836E4E44152A (hex) x 2^-65.
+inline constexpr long double kInvPi = 0xA2F9836E4E44152Ap-65L;
+static_assert(kInvPi > 0.318309886183790671L && kInvPi < 0.318309886183790672L);
+
 // Radians to degrees: r * 180, then times the extended number nearest to 1/pi.
 Real6 RadToDeg(Real6 r);
 // arctan(sqrt(1 - x*x) / x): arccos x for 0 < x <= 1, arccos x - pi for

@@ -70,18 +70,37 @@ void Fail(std::string_view what, std::string_view detail) {
 }
 
 std::size_t CodePoints(std::string_view text) {
-  // Characters as a display shows them: each well-formed sequence is one, and
-  // so is each byte that belongs to none.
+  // Written apart from the core's rule, the other way round: decode the code
+  // point that the lead byte announces, then refuse it when it is cut short,
+  // longer than it needs to be, a surrogate or beyond U+10FFFF. A refused
+  // sequence leaves its lead byte as one character and starts again after it.
   std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++n) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    ++n;
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t want = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    std::size_t have = 1;
-    while (have < want && i + have < text.size() &&
-           (static_cast<unsigned char>(text[i + have]) >> 6) == 2) {
-      ++have;
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (lead >= 0xF0 && lead <= 0xF7) {
+      length = 4;
+      cp = lead & 0x07U;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      cp = lead & 0x0FU;
+    } else if (lead >= 0xC0 && lead <= 0xDF) {
+      length = 2;
+      cp = lead & 0x1FU;
     }
-    i += have == want ? want : 1;
+    bool whole = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      whole = (c >> 6) == 2;
+      cp = (cp << 6) | (c & 0x3FU);
+    }
+    static constexpr std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = whole && cp >= kSmallest[length] && cp <= 0x10FFFF &&
+                       !(cp >= 0xD800 && cp <= 0xDFFF);
+    i += valid ? length : 1;
   }
   return n;
 }

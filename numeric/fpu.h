@@ -70,6 +70,14 @@ inline std::uint16_t FlagsAfter(const long double& value) {
   return static_cast<std::uint16_t>(sw & kAllFlags);
 }
 
+// The whole status word once `word` is known: taking a value as an input of
+// the instruction keeps the read after every operation that value comes from.
+inline std::uint16_t StatusAfter(std::uint64_t word) {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw) : "r"(word));
+  return sw;
+}
+
 inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
 
 // Puts the start-up settings in force: flags cleared, start-up control word.
@@ -90,23 +98,19 @@ inline void CheckErrors(const long double& value) {
   if ((flags & kErrorFlags) != 0) RaiseFromFlags(flags);
 }
 
-// Saves the settings in force, clears the flags and loads `cw`; on leaving
-// the scope clears the flags and restores the saved settings.
-class SettingsGuard {
- public:
-  explicit SettingsGuard(std::uint16_t cw) : saved_(ControlWord()) {
-    ClearFlags();
-    LoadControlWord(cw);
-  }
-  ~SettingsGuard() {
-    ClearFlags();
-    LoadControlWord(saved_);
-  }
-  SettingsGuard(const SettingsGuard&) = delete;
-  SettingsGuard& operator=(const SettingsGuard&) = delete;
+// The extended unit's square root, rounded once to 64 bits; a negative
+// operand sets the invalid flag and gives a NaN.
+inline long double Sqrt(long double v) {
+  long double r;
+  asm("fsqrt" : "=t"(r) : "0"(v));
+  return r;
+}
 
- private:
-  std::uint16_t saved_;
-};
+// The extended unit's arctangent of y / x, to the full extended precision.
+inline long double ArcTan2(long double y, long double x) {
+  long double r;
+  asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+  return r;
+}
 
 }  // namespace numeric::fpu

@@ -9,10 +9,4 @@ namespace numeric {
 // is not a character of its own in UTF-8 text, so it gives '.' as well.
 char SeparatorFromSetting(const char* setting);
 
-// Reads the decimal point of the user's locale (LC_ALL, then LC_NUMERIC, then
-// LANG), through setlocale(LC_ALL, "") and localeconv(), and applies the rule.
-// Only the program's edges (the window's start-up and settings-change
-// handling, the command-line companion's main) call it.
-char ReadUserSeparator();
-
 }  // namespace numeric

@@ -1,13 +1,11 @@
 #include "numeric/text_to_number.h"
 
-#include <emmintrin.h>
-
-#include <array>
-#include <bit>
 #include <cstddef>
 
 #include "numeric/errors.h"
+#include "numeric/fast_text_to_number.h"
 #include "numeric/fpu.h"
+#include "numeric/utf8.h"
 
 namespace numeric {
 namespace {
@@ -21,115 +19,28 @@ constexpr int kExponentDigitLimit = 500;
 constexpr std::size_t kMessageRoom = 4096;
 constexpr std::size_t kTemplateFixedChars = messages::kConvertError.size() - 2;  // without %s
 static_assert(kTemplateFixedChars == 42, "the conversion message template changed");
-// The longest text that still fits quoted: 4054 code points; 4055 does not.
+// The longest text that still fits quoted: 4054 characters; 4055 do not.
 constexpr std::size_t kLongestQuotedText = kMessageRoom - kTemplateFixedChars;
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr int kExtendedBias = 16383;
-
-// Digits accumulate in an unsigned integer while the result stays below 2^64:
-// there every extended step v * 10 + d is exact, so the integer gives the very
-// value (and no flag) that the extended steps give. 19 digits always fit.
-constexpr std::size_t kExactDigits = 19;
-
-[[gnu::always_inline]] inline long double AccumulateDigits(std::string_view integer,
-                                                          std::string_view fraction) {
-  std::uint64_t exact = 0;
-  std::size_t taken = 0;
+// 8. The digits of steps 3 and 4 as a whole number: for each digit one
+//    multiplication by ten and one addition, each rounded.
+long double AccumulateDigits(std::string_view integer, std::string_view fraction) {
   long double v = 0.0L;
-  bool extended = false;
-  auto take = [&](char c) {
-    const unsigned d = static_cast<unsigned>(c - '0');
-    if (!extended) {
-      if (taken < kExactDigits) {
-        exact = exact * 10 + d;
-        ++taken;
-        return;
-      }
-      v = static_cast<long double>(exact);
-      extended = true;
-    }
-    // Each digit: one multiplication by ten and one addition, each rounded.
-    v = v * 10.0L;
-    v = v + static_cast<long double>(d);
-  };
-  for (char c : integer) take(c);
-  for (char c : fraction) take(c);
-  return extended ? v : static_cast<long double>(exact);
-}
-
-// The whole number that the digits make, when there are at most 19 of them.
-[[gnu::always_inline]] inline bool ExactWhole(std::string_view integer, std::string_view fraction,
-                                              std::uint64_t& whole) {
-  if (integer.size() + fraction.size() > kExactDigits) return false;
-  std::uint64_t v = 0;
-  for (char c : integer) v = v * 10 + static_cast<unsigned>(c - '0');
-  for (char c : fraction) v = v * 10 + static_cast<unsigned>(c - '0');
-  whole = v;
-  return true;
-}
-
-// 10^k for k up to 27 is exact in the extended format (5^27 < 2^63), so the
-// division of a whole number by it can be carried out on integers.
-constexpr int kExactPowersOfTen = 27;
-
-constexpr std::array<std::uint64_t, kExactPowersOfTen + 1> PowersOfFive() {
-  std::array<std::uint64_t, kExactPowersOfTen + 1> p{};
-  p[0] = 1;
-  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 5;
-  return p;
-}
-constexpr auto kPow5 = PowersOfFive();
-
-// An extended number from its 64-bit significand and biased exponent (sign
-// positive), written as one 16-byte store that the 10-byte load lies inside.
-long double ExtendedFromBits(std::uint64_t significand, int biased_exponent) {
-  alignas(16) unsigned char image[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(image),
-                  _mm_set_epi64x(static_cast<long long>(biased_exponent),
-                                 static_cast<long long>(significand)));
-  long double x;
-  asm("fldt %1" : "=t"(x) : "m"(image));
-  return x;
-}
-
-// whole / 10^k, 1 <= k <= 27, whole != 0: the very value that the extended
-// division by the exact 10^k gives, rounded once to the 64-bit significand,
-// nearest, ties to even, but computed on integers. No flag is raised, so the
-// flags need not be cleared afterwards, and clearing costs more than the
-// whole conversion otherwise.
-long double QuotientByPowerOfTen(std::uint64_t whole, int k) {
-  // whole / 10^k = (whole / 5^k) * 2^-k.
-  const std::uint64_t five = kPow5[static_cast<std::size_t>(k)];
-  const int whole_zeros = std::countl_zero(whole);
-  const std::uint64_t top = whole << whole_zeros;  // leading bit set
-  const int five_zeros = std::countl_zero(five);
-  const int five_bits = 64 - five_zeros;
-  // Shift the dividend so that the quotient has exactly 64 bits.
-  const int shift = top >= (five << five_zeros) ? five_bits - 1 : five_bits;
-  const std::uint64_t high = top >> (64 - shift);
-  const std::uint64_t low = top << shift;
-  std::uint64_t quotient;
-  std::uint64_t rest;
-  asm("divq %4" : "=a"(quotient), "=d"(rest) : "a"(low), "d"(high), "rm"(five) : "cc");
-  int exponent = 63 - shift - whole_zeros - k;
-  // The rest alone decides the rounding: 5^k is odd, so the exact quotient
-  // never lies halfway between two extended numbers.
-  if (2 * rest > five) {
-    ++quotient;
-    // A carry out of the 64 bits would make it 1.0, one binade up. For a
-    // whole number below 2^64 the quotient never comes that close below a
-    // power of two, so this is a guard only.
-    if (quotient == 0) {
-      quotient = std::uint64_t{1} << 63;
-      ++exponent;
+  for (const std::string_view digits : {integer, fraction}) {
+    for (const char c : digits) {
+      v = v * 10.0L;
+      v = v + static_cast<long double>(c - '0');
     }
   }
-  return ExtendedFromBits(quotient, exponent + kExtendedBias);
+  return v;
 }
 
-[[gnu::always_inline]] inline long double Scale(long double v, std::int64_t n) {
+// 8. Then up to three factors, each the extended number nearest to its power
+//    of ten, each product or quotient rounded: 10^(m mod 32), then
+//    10^(32 x ((m div 32) mod 16)), then 10^(512 x (m div 512)).
+long double Scale(long double v, std::int64_t n) {
   const std::uint64_t m = static_cast<std::uint64_t>(n < 0 ? -n : n);
   const std::uint64_t small = m % 32;
   const std::uint64_t medium = (m / 32) % 16;
@@ -137,8 +48,9 @@ long double QuotientByPowerOfTen(std::uint64_t whole, int k) {
   // 10^5120 and beyond exceed the extended range: the nearest extended number
   // is then infinite. That can only happen for n < 0 (the exponent's value is
   // below 5000), where the quotient is zero.
-  const long double large_factor =
-      large < std::size(kPow10Large) ? kPow10Large[large] : __builtin_huge_vall();
+  const long double large_factor = large < std::size(kPow10Large)
+                                       ? kPow10Large[large]
+                                       : __builtin_huge_vall();
   if (n > 0) {
     v = v * kPow10Small[small];
     if (medium != 0) v = v * kPow10Medium[medium];
@@ -151,96 +63,9 @@ long double QuotientByPowerOfTen(std::uint64_t whole, int k) {
   return v;
 }
 
-// The status bits that clearing the flags resets: the six flags, stack fault
-// and error summary (the busy bit follows error summary).
-constexpr std::uint16_t kClearableStatus = 0x00FF;
-
-// The whole status word once `value` has been computed (the value is an input
-// of the instruction, so the read cannot move ahead of its computation).
-std::uint16_t StatusAfter(const long double& value) {
-  std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw) : "f"(value));
-  return sw;
-}
-
-// The status word straight into a register.
-std::uint16_t Status() {
-  std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw));
-  return sw;
-}
-
-// The settings around the computation: the settings in force are saved, the
-// pending flags cleared and the conversion settings loaded; on leaving, the
-// flags are cleared and the saved settings restored. Clearing the flags is
-// the one costly instruction of the conversion, dearer than the whole digit
-// loop, so it is skipped when the status word shows nothing that it would
-// clear: that leaves the unit exactly as clearing would (clearing leaves only
-// the condition codes undefined, and they keep their values).
-class ConversionSettings {
- public:
-  // The start-up settings already mask every error, so there the conversion
-  // settings are the ones in force and loading them again changes nothing.
-  ConversionSettings() : saved_(fpu::ControlWord()) {
-    ClearIfRaised(Status());
-    if (saved_ != fpu::kConversionControlWord) fpu::LoadControlWord(fpu::kConversionControlWord);
-  }
-  ~ConversionSettings() {
-    ClearIfRaised(status_);
-    if (saved_ != fpu::kConversionControlWord) fpu::LoadControlWord(saved_);
-  }
-  ConversionSettings(const ConversionSettings&) = delete;
-  ConversionSettings& operator=(const ConversionSettings&) = delete;
-
-  // The status word after the last operation; until it is known the flags
-  // are cleared unconditionally.
-  void Saw(std::uint16_t status) { status_ = status; }
-  // No operation since the flags were cleared could raise one.
-  void NothingRaised() { status_ = 0; }
-
- private:
-  static void ClearIfRaised(std::uint16_t status) {
-    if ((status & kClearableStatus) != 0) fpu::ClearFlags();
-  }
-  std::uint16_t saved_;
-  std::uint16_t status_ = kClearableStatus;
-};
-
 }  // namespace
 
-std::size_t CountCodePoints(std::string_view text) noexcept {
-  // A well-formed UTF-8 sequence is one character; a byte that belongs to no
-  // such sequence (a stray continuation byte, a cut or invalid sequence) is a
-  // character of its own, as a display shows it. So invalid bytes cannot
-  // make a long text count as short.
-  std::size_t count = 0;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  auto continuation = [&](std::size_t k) {
-    return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
-  };
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-    }
-    bool whole = true;
-    for (std::size_t k = 1; k < length && whole; ++k) whole = continuation(i + k);
-    i += whole ? length : 1;
-    ++count;
-  }
-  return count;
-}
-
-namespace {
-
-// Steps 1 to 7, expanded into ScanNumber and into the conversions.
-[[gnu::always_inline]] inline ScannedNumber Scan(std::string_view text, char separator) noexcept {
+ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
   ScannedNumber s;
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -296,70 +121,41 @@ namespace {
   return s;
 }
 
-}  // namespace
+ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
+  // 1-7. The shape of the text.
+  const ScannedNumber s = ScanNumber(text, separator);
+  if (s.rejection != Rejection::kNone) return {s.rejection, 0.0L};
 
-ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
-  return Scan(text, separator);
-}
+  // 9. The settings in force are saved and the pending flags cleared; the
+  //    computation runs with every error masked.
+  const std::uint16_t saved = fpu::ControlWord();
+  fpu::ClearFlags();
+  fpu::LoadControlWord(fpu::kConversionControlWord);
 
-namespace {
-
-// Steps 1 to 9, for ParseNumber, TextToNumber and TextToReal6 alike. It is
-// expanded into each of them so that the value stays in the unit's registers
-// on its way to the store: a number handed over in memory is read back, in
-// parts, right after it was written, and waits for that write.
-[[gnu::always_inline]] inline long double Parse(std::string_view text, char separator,
-                                                Rejection& rejection) noexcept {
-  const ScannedNumber s = Scan(text, separator);
-  rejection = s.rejection;
-  if (s.rejection != Rejection::kNone) return 0.0L;
-  // 8-9. Compute with every error masked, under saved and restored settings;
-  //      only overflow and invalid operation reject the text. Underflow is
-  //      not an error: the value becomes 0 or a tiny number.
-  ConversionSettings settings;
-  const std::int64_t n =
-      static_cast<std::int64_t>(s.exponent) - static_cast<std::int64_t>(s.fraction_digits.size());
-  std::uint64_t whole = 0;
-  if (ExactWhole(s.integer_digits, s.fraction_digits, whole) &&
-      (n == 0 || (n < 0 && n >= -kExactPowersOfTen && whole != 0))) {
-    // A whole number such as "120" is exact; a decimal such as "123.456" is
-    // one division by an exact power of ten, done on integers. Neither can
-    // raise a flag, so none is tested and none needs clearing.
-    long double v = n == 0 ? static_cast<long double>(whole)
-                           : QuotientByPowerOfTen(whole, static_cast<int>(-n));
-    if (s.negative) v = -v;
-    settings.NothingRaised();
-    return v;
-  }
+  // 8. The whole number, scaled by n = exponent - number of fraction digits,
+  //    then negated for "-".
+  const std::int64_t n = static_cast<std::int64_t>(s.exponent) -
+                        static_cast<std::int64_t>(s.fraction_digits.size());
   long double v = AccumulateDigits(s.integer_digits, s.fraction_digits);
   v = Scale(v, n);
   if (s.negative) v = -v;
-  const std::uint16_t status = StatusAfter(v);
-  settings.Saw(status);
-  const std::uint16_t flags = status & fpu::kAllFlags;
-  if ((flags & fpu::kInvalidFlag) != 0) {
-    rejection = Rejection::kInvalidOperation;
-    return 0.0L;
-  }
-  if ((flags & fpu::kOverflowFlag) != 0) {
-    rejection = Rejection::kOutOfExtendedRange;
-    return 0.0L;
-  }
-  return v;
-}
 
-}  // namespace
-
-ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
-  ParsedNumber result;
-  result.value = Parse(text, separator, result.rejection);
-  return result;
+  // 9. Only overflow and invalid operation reject the text; an underflow is
+  //    not an error. Then the flags are cleared and the settings restored.
+  const std::uint16_t flags = fpu::FlagsAfter(v);
+  fpu::ClearFlags();
+  fpu::LoadControlWord(saved);
+  if ((flags & fpu::kInvalidFlag) != 0) return {Rejection::kInvalidOperation, 0.0L};
+  if ((flags & fpu::kOverflowFlag) != 0) return {Rejection::kOutOfExtendedRange, 0.0L};
+  return {Rejection::kNone, v};
 }
 
 std::string ConvertErrorMessage(std::string_view text) {
   // 10. Built by substitution into room for 4096 characters; the text is
   //     never used as a format.
-  if (CountCodePoints(text) > kLongestQuotedText) return std::string(messages::kFormatTooLong);
+  if (utf8::CountCharacters(text) > kLongestQuotedText) {
+    return std::string(messages::kFormatTooLong);
+  }
   const std::string_view tmpl = messages::kConvertError;
   const std::size_t hole = tmpl.find("%s");
   std::string message;
@@ -371,18 +167,32 @@ std::string ConvertErrorMessage(std::string_view text) {
 }
 
 long double TextToNumber(std::string_view text, char separator) {
-  Rejection rejection;
-  const long double value = Parse(text, separator, rejection);
-  if (rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
-  return value;
+  const ParsedNumber p = ParseNumber(text, separator);
+  // 10. A rejected text raises the conversion error.
+  if (p.rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
+  return p.value;
 }
 
+namespace plain {
+
 Real6 TextToReal6(std::string_view text, char separator) {
-  Rejection rejection;
-  const long double value = Parse(text, separator, rejection);
-  if (rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
+  // 1-10.
+  const long double value = TextToNumber(text, separator);
   // 11. The accepted value is stored; beyond the range is the overflow error.
   return FromExtended(value);
+}
+
+}  // namespace plain
+
+Real6 TextToReal6(std::string_view text, char separator) {
+  // The integer conversion of plain decimal texts first. It leaves the unit
+  // untouched, which is what the procedure leaves when no flag was pending.
+  std::uint64_t word;
+  if (fast::PlainDecimalToReal6(text, separator, word) &&
+      (fpu::StatusWord() & fpu::kAllFlags) == 0) {
+    return Real6::FromWord(word);
+  }
+  return plain::TextToReal6(text, separator);
 }
 
 }  // namespace numeric

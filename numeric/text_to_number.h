@@ -44,17 +44,22 @@ ParsedNumber ParseNumber(std::string_view text, char separator) noexcept;
 
 // The conversion error's message for a rejected text: the text quoted whole,
 // or the fixed long-message text when the filled-in message would not fit in
-// room for 4096 characters (a text of 4055 code points or more).
+// room for 4096 characters (a text of 4055 characters or more, counted by
+// numeric::utf8::CountCharacters).
 std::string ConvertErrorMessage(std::string_view text);
-
-// Number of Unicode code points of a UTF-8 text; a byte that belongs to no
-// well-formed sequence counts as one.
-std::size_t CountCodePoints(std::string_view text) noexcept;
 
 // Steps 1 to 10: raises EConvertError for a rejected text.
 long double TextToNumber(std::string_view text, char separator);
 
 // Text to number, then stored as Real6 (step 11): may raise EOverflow.
+// Plain decimal texts go through an integer conversion first
+// (numeric/fast_text_to_number.h), which gives the very same result.
 Real6 TextToReal6(std::string_view text, char separator);
+
+namespace plain {
+// The same by the procedure alone, step by step on the extended type: the
+// reference that the integer conversion is proven against, and its fallback.
+Real6 TextToReal6(std::string_view text, char separator);
+}  // namespace plain
 
 }  // namespace numeric

@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "numeric/errors.h"
-#include "numeric/separator.h"
+#include "system/decimal_separator.h"
 
 namespace platform {
 namespace {
@@ -131,7 +131,7 @@ void PrepareErrorBox(QMessageBox& box, const ErrorBox& content) {
 
 char DecimalSeparator() { return g_decimal_separator; }
 
-void ReadFormatSettings() { g_decimal_separator = numeric::ReadUserSeparator(); }
+void ReadFormatSettings() { g_decimal_separator = diedre::system::ReadUserSeparator(); }
 
 QString TitleFromProgramPath(const QString& path, const QLocale& locale) {
   const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));

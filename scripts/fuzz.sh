@@ -8,13 +8,24 @@
 #   scripts/fuzz.sh                 every target, FUZZ_SECONDS each
 #   scripts/fuzz.sh command         only the named targets
 #   FUZZ_SECONDS=300 scripts/fuzz.sh
+#   FUZZ_SEED=20261222 scripts/fuzz.sh command    replays a run
 #
-# FUZZ_SECONDS defaults to 60, and to 30 when CI=true.
+# FUZZ_SECONDS defaults to 60, and to 30 when CI=true. Under CI=true the
+# mutations start from a fixed seed, so that a failure of the gate can be
+# replayed; otherwise each run picks a random seed, for a wider exploration.
+# Either way the seed is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${CI:-}" = "true" ]; then default_seconds=30; else default_seconds=60; fi
 seconds=${FUZZ_SECONDS:-$default_seconds}
+if [ -n "${FUZZ_SEED:-}" ]; then
+  seed=$FUZZ_SEED
+elif [ "${CI:-}" = "true" ]; then
+  seed=20261222
+else
+  seed=  # libFuzzer picks one and logs it
+fi
 
 echo "== Fuzz targets: configure and build (clang, libFuzzer, ASan + UBSan)"
 cmake --preset fuzz
@@ -66,15 +77,23 @@ for t in "${targets[@]}"; do
     fi
   fi
 
-  echo "== $t: fuzzing for $seconds s (max_len ${max_len[$t]:-4096})"
+  seed_option=()
+  if [ -n "$seed" ]; then
+    seed_option=(-seed="$seed")
+    echo "== $t: fuzzing for $seconds s (max_len ${max_len[$t]:-4096}, seed $seed)"
+  else
+    echo "== $t: fuzzing for $seconds s (max_len ${max_len[$t]:-4096}, random seed)"
+  fi
   set +e
-  "$exe" "$corpus" "fuzz/corpus/$t" \
+  "$exe" "$corpus" "fuzz/corpus/$t" "${seed_option[@]}" \
     -dict=fuzz/numbers.dict -max_len="${max_len[$t]:-4096}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     > "$log" 2>&1
   rc=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  used_seed=$(sed -n 's/^INFO: Seed: *\([0-9]*\).*/\1/p' "$log" | head -1)
+  echo "   $t: seed ${used_seed:-?} (replay: FUZZ_SEED=${used_seed:-?} FUZZ_SECONDS=$seconds scripts/fuzz.sh $t)"
   found=$(find "$artifacts" -type f | wc -l)
   if [ $rc -ne 0 ] || [ "$found" -ne 0 ]; then
     grep -A4 -m1 "invariant violated\|ERROR: AddressSanitizer\|runtime error\|ERROR: libFuzzer\|ERROR: LeakSanitizer" \

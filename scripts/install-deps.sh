@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Diedre
 # need, and only those that are missing. apt-get as root, sudo otherwise.
+#
+#   scripts/install-deps.sh         everything: build, run and test (scripts/test.sh)
+#   scripts/install-deps.sh --run   only what building and running the programs
+#                                   need (scripts/run.sh)
 set -euo pipefail
+
+# Building the window and the companion (release preset) and running them.
+run_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-urw-base35
+  qt6-translations-l10n
+)
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
@@ -9,8 +20,23 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
+  # Qt's own texts in the user's language; a window manager for the
+  # real-window test
   qt6-translations-l10n openbox
+  # Windows: the MinGW-w64 cross compiler, GoogleTest's sources, Wine to run
+  # the tests (with its own fonts, as on the machines the tests were measured
+  # on), NSIS for the installer (CMake itself writes the zip)
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  googletest wine wine64 fonts-wine nsis
+  # The Debian package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
+
+case "${1:-}" in
+  "") ;;
+  --run) packages=("${run_packages[@]}") ;;
+  *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Diedre and runs every test: the GCC build with all tests; the core
 # and the companion again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer; then each libFuzzer
-# target for a bounded time.
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
+# cross-built with MinGW-w64, with its tests under Wine; then each libFuzzer
+# target for a bounded time; last, the Debian package and its checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,5 +24,13 @@ cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
 
+echo "== Windows (MinGW-w64): build, and the tests under Wine"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+scripts/wine-ctest.sh -j "$jobs"
+
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
+
+echo "== Debian package: build, lintian, desktop entry, metainfo, contents"
+JOBS="$jobs" scripts/package.sh

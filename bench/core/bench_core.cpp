@@ -8,9 +8,8 @@
 //   TextToNumber/strtold   strtold on the same text
 //   NumberToText/exact     numeric::NumberToText (caller's buffer) on one Real6
 //   NumberToText/snprintf  snprintf("%.15Lg") on ToExtended of the same Real6
-//   SettingsGuard          fpu::SettingsGuard alone: the x87 settings saved,
-//                          flags cleared, settings loaded, flags cleared,
-//                          settings restored
+//   Command/plain          diedre::plain::ComputeAngle, the procedure alone,
+//                          then the text: what the fast path saves
 //   ClearFlags             clearing the flags (fnclex) alone
 //
 // Every benchmark walks through the same pool of inputs, one input per
@@ -135,6 +134,18 @@ void CommandExact(benchmark::State& state) {
 }
 BENCHMARK(CommandExact)->Name("Command/exact");
 
+void CommandPlain(benchmark::State& state) {
+  const auto& views = CaseViews();
+  std::size_t i = 0;
+  char buffer[numeric::kMaxNumberText];
+  for (auto _ : state) {
+    const numeric::Real6 angle = diedre::plain::ComputeAngle(views[i], '.');
+    benchmark::DoNotOptimize(numeric::NumberToText(angle, '.', buffer));
+    if (++i == views.size()) i = 0;
+  }
+}
+BENCHMARK(CommandPlain)->Name("Command/plain");
+
 void CommandDouble(benchmark::State& state) {
   const auto& cases = CaseViews();
   std::size_t i = 0;
@@ -211,18 +222,8 @@ BENCHMARK(NumberToTextSnprintf)->Name("NumberToText/snprintf")->ArgName("wide")-
 
 // ----------------------------------------------------- the settings' price
 
-// What text to number pays around its arithmetic: save the control word,
-// clear the flags, load the conversion settings; then clear and restore.
-void SettingsGuard(benchmark::State& state) {
-  long double x = 1.0L;
-  for (auto _ : state) {
-    numeric::fpu::SettingsGuard guard(numeric::fpu::kConversionControlWord);
-    benchmark::DoNotOptimize(x);
-  }
-}
-BENCHMARK(SettingsGuard)->Name("SettingsGuard");
-
-// The one costly instruction of that guard: clearing the flags (fnclex).
+// The one costly instruction the command pays for its state: clearing the
+// flags (fnclex).
 void ClearFlags(benchmark::State& state) {
   for (auto _ : state) numeric::fpu::ClearFlags();
 }

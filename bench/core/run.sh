@@ -3,36 +3,97 @@
 # and prints the ratios: the exact command beside the same command in plain
 # double, each text conversion beside the C library.
 #
-#   bench/core/run.sh [build-dir] [--check] [--repetitions N] [--min-time S]
+#   bench/core/run.sh [build-dir] [--check | --check-only] [--seeds LIST] [--cases N]
+#                     [--repetitions N] [--min-time S]
 #
 #   build-dir      default build/bench-core; configured here when it has no cache
 #   --check        first run the seeded comparison of the whole numeric path
-#                  with its independent model on GNU MPFR, at 2 million cases
-#                  (tests/sweeps), in a build of its own: after a change made
+#                  with its independent model on GNU MPFR (tests/sweeps), in a
+#                  build of its own, once for each seed: after a change made
 #                  for speed, the results must stay bit for bit the same
+#   --check-only   the same comparison, without the benchmarks
+#   --seeds LIST   the seeds of the comparison, separated by commas or spaces
+#                  (decimal, 0x hex, or "random"); default: DIEDRE_SWEEP_SEED
+#                  when it is set, otherwise the sweeps' own default seed
+#                  and 0x1234, 0x777, 0xABCDEF
+#   --cases N      cases of the comparison for each seed (default 2000000)
 #   --repetitions  runs of each benchmark, the median is used (default 10)
 #   --min-time     seconds per run (default 0.3)
 #
 # Not a test and not run by CI. Figures vary with the machine and its load;
-# the ratios, measured in the same run, are what to compare.
+# the ratios, measured in the same run, are what to compare. The comparison
+# prints, for each seed, its time and how many cases it tolerated because the
+# x87 FPATAN instruction moved an arctangent's last bit; its full output is
+# kept in the check build's folder, one log a seed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/bench-core
 check=0
+bench_too=1
+seeds="${DIEDRE_SWEEP_SEED:-default 0x1234 0x777 0xABCDEF}"
+cases=2000000
 repetitions=10
 min_time=0.3
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=1 ;;
+    --check-only) check=1; bench_too=0 ;;
+    --seeds) seeds="$2"; shift ;;
+    --cases) cases="$2"; shift ;;
     --repetitions) repetitions="$2"; shift ;;
     --min-time) min_time="$2"; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) build="$1" ;;
   esac
   shift
 done
+
+# The seeded comparison, once for each seed; every seed runs even when an
+# earlier one fails, and the script fails when any did.
+if [ "$check" -eq 1 ]; then
+  sweeps=build/bench-core-check
+  [ -f "$sweeps/CMakeCache.txt" ] || cmake -S . -B "$sweeps" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDIEDRE_BUILD_GUI=OFF -DDIEDRE_BUILD_BENCH=OFF -DDIEDRE_BUILD_TESTS=ON >/dev/null
+  cmake --build "$sweeps" --target sweep_tests -j 4
+  summary=()
+  failed=0
+  for seed in ${seeds//,/ }; do
+    log="$sweeps/sweep-check-$seed.log"
+    echo "run.sh: sweeps at $cases cases, seed $seed (log: $log)"
+    start=$(date +%s.%N)
+    rc=0
+    if [ "$seed" = default ]; then
+      env -u DIEDRE_SWEEP_SEED DIEDRE_SWEEP_CASES="$cases" "$sweeps/tests/sweeps/sweep_tests" >"$log" 2>&1 || rc=$?
+    else
+      DIEDRE_SWEEP_SEED="$seed" DIEDRE_SWEEP_CASES="$cases" "$sweeps/tests/sweeps/sweep_tests" >"$log" 2>&1 || rc=$?
+    fi
+    seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+    # The seed as the sweeps read it (a default or "random" seed shows here).
+    shown=$(sed -n 's/^sweep seed: DIEDRE_SWEEP_SEED=\([^ ]*\).*/\1/p' "$log" | head -n 1)
+    tolerated=$(awk '/ change the result$/ { n += $(NF - 3) } END { print n + 0 }' "$log")
+    if [ "$rc" -eq 0 ]; then
+      result=passed
+    else
+      result="FAILED (exit $rc)"
+      failed=1
+      grep -E ', case [0-9]+|^  (core|model|text|replay)' "$log" | cut -c1-400 | head -n 40 || true
+    fi
+    line=$(printf '  seed %-18s %-16s %7s s  %s cases tolerated for FPATAN' \
+      "${shown:-$seed}" "$result" "$seconds" "${tolerated:-0}")
+    echo "$line"
+    summary+=("$line")
+  done
+  echo
+  echo "Sweeps at $cases cases:"
+  printf '%s\n' "${summary[@]}"
+  if [ "$failed" -ne 0 ]; then
+    echo "run.sh: the comparison failed for at least one seed" >&2
+    exit 1
+  fi
+fi
+[ "$bench_too" -eq 1 ] || exit 0
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -47,14 +108,6 @@ bench="$build/bench/bench_core"
 if [ ! -x "$bench" ]; then
   echo "run.sh: $bench was not built (is Google Benchmark, libbenchmark-dev, installed?)" >&2
   exit 1
-fi
-
-if [ "$check" -eq 1 ]; then
-  sweeps=build/bench-core-check
-  [ -f "$sweeps/CMakeCache.txt" ] || cmake -S . -B "$sweeps" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDIEDRE_BUILD_GUI=OFF -DDIEDRE_BUILD_BENCH=OFF -DDIEDRE_BUILD_TESTS=ON >/dev/null
-  cmake --build "$sweeps" --target sweep_tests
-  DIEDRE_SWEEP_CASES=2000000 "$sweeps/tests/sweeps/sweep_tests"
 fi
 
 # One processor, when taskset is there: fewer migrations, steadier figures.
@@ -90,9 +143,8 @@ ratio("command, exact (12 texts -> text)", "Command/exact", "Command/double", "p
 ratio("text to number, exact", "TextToNumber/exact", "TextToNumber/strtold", "strtold")
 ratio("number to text, exact (angles)", "NumberToText/exact/wide:0", "NumberToText/snprintf/wide:0", 'snprintf("%.15Lg")')
 ratio("number to text, exact (whole range)", "NumberToText/exact/wide:1", "NumberToText/snprintf/wide:1", 'snprintf("%.15Lg")')
-if "SettingsGuard" in median and "ClearFlags" in median:
-    print(f"  x87 settings saved, flags cleared, settings restored (fpu::SettingsGuard) alone:"
-          f" {median['SettingsGuard']:.1f} ns, of which clearing the flags (fnclex) once:"
-          f" {median['ClearFlags']:.1f} ns")
+ratio("command, exact (fast path first)", "Command/exact", "Command/plain", "the procedure alone")
+if "ClearFlags" in median:
+    print(f"  clearing the x87 flags (fnclex) once: {median['ClearFlags']:.1f} ns")
 print("A ratio below 1 means the exact version is the faster one.")
 PY

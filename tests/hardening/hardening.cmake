@@ -8,15 +8,17 @@ add_library(hardening_fuzz_checks STATIC ${_fuzz_dir}/fuzz_checks.cpp ${_fuzz_di
 target_link_libraries(hardening_fuzz_checks PUBLIC diedre_numeric)
 diedre_target_options(hardening_fuzz_checks)
 
-add_executable(hardening_tests
-  ${_hardening_dir}/main.cpp
-  ${_hardening_dir}/hardening_support.cpp ${_hardening_dir}/hardening_support.h
-  ${_hardening_dir}/allocation_counter.cpp ${_hardening_dir}/allocation_counter.h
-  ${_hardening_dir}/isolation_test.cpp
-  ${_hardening_dir}/long_input_test.cpp)
-target_link_libraries(hardening_tests PRIVATE diedre_core hardening_fuzz_checks GTest::gtest)
-diedre_target_options(hardening_tests)
-gtest_discover_tests(hardening_tests PROPERTIES LABELS hardening DISCOVERY_TIMEOUT 60)
+if(NOT WIN32)  # the isolation tests run cases in child processes (fork)
+  add_executable(hardening_tests
+    ${_hardening_dir}/main.cpp
+    ${_hardening_dir}/hardening_support.cpp ${_hardening_dir}/hardening_support.h
+    ${_hardening_dir}/allocation_counter.cpp ${_hardening_dir}/allocation_counter.h
+    ${_hardening_dir}/isolation_test.cpp
+    ${_hardening_dir}/long_input_test.cpp)
+  target_link_libraries(hardening_tests PRIVATE diedre_core hardening_fuzz_checks GTest::gtest)
+  diedre_target_options(hardening_tests)
+  gtest_discover_tests(hardening_tests PROPERTIES LABELS hardening DISCOVERY_TIMEOUT 60)
+endif()
 
 # Each fuzz target's LLVMFuzzerTestOneInput, fed every file of its seed corpus
 # and of its regressions (every input that ever failed).

@@ -1,7 +1,7 @@
 // Pasted texts of a million characters and more: the conversion accepts or
 // rejects them as it does short ones, a rejected one gets the long-message
 // error, and nothing copies the text (which is what would make a long text
-// slow: the scan itself is one pass). Timings are in fuzz/bench-long-inputs.sh.
+// slow: the scan itself is one pass). Timings are in bench/long_inputs/run.sh.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -31,7 +31,7 @@ std::vector<std::filesystem::path> Inputs(const std::filesystem::path& arg) {
   } else if (std::filesystem::is_regular_file(arg)) {
     files.push_back(arg);
   } else {
-    std::fprintf(stderr, "no such input: %s\n", arg.c_str());
+    std::fprintf(stderr, "no such input: %s\n", arg.string().c_str());
     std::exit(2);
   }
   return files;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
       std::ifstream in(file, std::ios::binary);
       const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>()};
-      std::printf("%s (%zu bytes)\n", file.c_str(), bytes.size());
+      std::printf("%s (%zu bytes)\n", file.string().c_str(), bytes.size());
       std::fflush(stdout);
       // A fresh copy of exactly the input's size, so that AddressSanitizer
       // sees any read past its end.

@@ -308,13 +308,6 @@ Reason ParseInto(std::string_view text, char separator, mpfr_ptr v) {
   return r;
 }
 
-std::size_t CodePoints(std::string_view t) {
-  std::size_t count = 0;
-  for (char c : t) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
 
 // ---- geometry ----
 
@@ -533,6 +526,28 @@ Geometry::Result Guarded(F&& f) {
   return r;
 }
 
+// The well-formed UTF-8 sequences (RFC 3629), by their first byte: how many
+// bytes follow it, and the range of the second byte; every byte after the
+// second is 80..BF. The narrower second-byte ranges rule out the overlong
+// forms (E0 80..9F, F0 80..8F), the surrogates D800..DFFF (ED A0..BF) and
+// everything above U+10FFFF (F4 90..BF). C0, C1 and F5..FF start nothing.
+struct Lead {
+  int follow;
+  unsigned char low, high;
+};
+
+Lead LeadOf(unsigned char b) {
+  if (b < 0x80) return {0, 0, 0};
+  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
+  if (b == 0xE0) return {2, 0xA0, 0xBF};
+  if (b == 0xED) return {2, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF};
+  if (b == 0xF0) return {3, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
+  if (b == 0xF4) return {3, 0x80, 0x8F};
+  return {-1, 0, 0};  // a continuation byte, C0, C1 or F5..FF
+}
+
 }  // namespace
 
 const char* FaultName(Fault f) {
@@ -587,10 +602,31 @@ Parsed ParseText(std::string_view text, char separator) {
   return p;
 }
 
+std::size_t CharacterCount(std::string_view t) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    ++count;
+    const Lead lead = LeadOf(static_cast<unsigned char>(t[i]));
+    std::size_t length = 1;
+    if (lead.follow > 0 && t.size() - i > static_cast<std::size_t>(lead.follow)) {
+      const auto second = static_cast<unsigned char>(t[i + 1]);
+      bool whole = second >= lead.low && second <= lead.high;
+      for (int k = 2; whole && k <= lead.follow; ++k) {
+        whole = (static_cast<unsigned char>(t[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;
+      }
+      // A sequence cut short or broken leaves each of its bytes alone.
+      if (whole) length += static_cast<std::size_t>(lead.follow);
+    }
+    i += length;
+  }
+  return count;
+}
+
 std::string ConvertMessage(std::string_view text) {
   // The message is built in room for 4096 characters: 42 of the template and
-  // the text; 4055 code points and more do not fit.
-  if (CodePoints(text) >= 4055) return kLongFormatText;
+  // the text; 4055 characters and more do not fit.
+  if (CharacterCount(text) >= 4055) return kLongFormatText;
   std::string m = "'";
   m.append(text);
   m.append("' n'est pas une valeur flottante correcte");

@@ -51,6 +51,11 @@ struct Parsed {
 };
 Parsed ParseText(std::string_view text, char separator);
 
+// The number of characters of a text: each well-formed UTF-8 sequence
+// (RFC 3629: no overlong form, no surrogate, nothing above U+10FFFF) is one,
+// and so is every byte that belongs to none.
+std::size_t CharacterCount(std::string_view text);
+
 // The conversion error's message for a rejected text.
 std::string ConvertMessage(std::string_view text);
 

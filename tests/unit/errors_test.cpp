@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "numeric/errors.h"
@@ -66,38 +65,5 @@ TEST_P(SeparatorRule, OneCharacterSettingElsePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SeparatorRule, ::testing::ValuesIn(kSeparatorCases), testing_support::RowName());
-
-// Reads the locale named by the environment, as the program's edges do.
-class UserSeparator : public ::testing::Test {
- protected:
-  void TearDown() override {
-    unsetenv("LC_ALL");
-    unsetenv("LC_NUMERIC");
-    std::setlocale(LC_ALL, "C");
-  }
-  static bool Available(const char* name) {
-    const bool ok = std::setlocale(LC_ALL, name) != nullptr;
-    std::setlocale(LC_ALL, "C");
-    return ok;
-  }
-};
-
-TEST_F(UserSeparator, FollowsLcAllThenLcNumeric) {
-  if (!Available("fr_FR.UTF-8") || !Available("en_US.UTF-8")) {
-    GTEST_SKIP() << "fr_FR.UTF-8 or en_US.UTF-8 not installed (package locales-all)";
-  }
-  unsetenv("LC_ALL");
-  setenv("LC_NUMERIC", "fr_FR.UTF-8", 1);
-  EXPECT_EQ(numeric::ReadUserSeparator(), ',');
-  setenv("LC_ALL", "en_US.UTF-8", 1);  // LC_ALL wins over LC_NUMERIC
-  EXPECT_EQ(numeric::ReadUserSeparator(), '.');
-  setenv("LC_ALL", "C", 1);
-  EXPECT_EQ(numeric::ReadUserSeparator(), '.');
-}
-
-TEST_F(UserSeparator, UnknownLocaleGivesPoint) {
-  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-  EXPECT_EQ(numeric::ReadUserSeparator(), '.');
-}
 
 }  // namespace

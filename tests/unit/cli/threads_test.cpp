@@ -12,12 +12,13 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "cli/batch.h"
 #include "cli/stream.h"
-#include "printable.h"
+#include "support/printable.h"
 
 namespace diedre::cli {
 namespace {
@@ -244,14 +245,18 @@ TEST(ThreadedBatchTest, WriteErrorStopsTheWork) {
   EXPECT_LT(result.lines, 50'000u) << "the reading went on after the output failed";
 }
 
-TEST(ThreadedBatchTest, DefaultCountIsBetweenOneAndEight) {
-  const unsigned n = DefaultThreadCount();
-  EXPECT_GE(n, 1u);
-  EXPECT_LE(n, 8u);
-  const unsigned processors = std::thread::hardware_concurrency();
-  if (processors >= 1) {
-    EXPECT_EQ(n, std::min(processors, 8u));
+TEST(ThreadCountTest, OnePerProcessorFromOneToEight) {
+  const std::pair<unsigned, unsigned> rows[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7},
+                                                {8, 8}, {9, 8}, {15, 8}, {1024, 8}};
+  for (const auto& [processors, threads] : rows) {
+    EXPECT_EQ(ThreadCountFor(processors), threads) << processors << " processors";
   }
+}
+
+TEST(ThreadCountTest, DefaultFollowsTheProcessorsOnline) {
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (online < 1) GTEST_SKIP() << "the system does not tell its processors";
+  EXPECT_EQ(DefaultThreadCount(), static_cast<unsigned>(std::min(online, 8L)));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "cli/arguments.h"
 #include "numeric/fpu.h"
-#include "printable.h"
+#include "support/printable.h"
 
 namespace diedre::cli {
 namespace {
@@ -79,6 +79,11 @@ const LineCase kLineCases[] = {
     {"EscapeReplaced", "\x1B[2J;0;0;0;0;1;0;1;0;0;0;0", '.', "'" + kFffd + "[2J" + kNotANumber,
      false},
     {"AccentsKept", "été;0;0;0;0;1;0;1;0;0;0;0", '.', "'été" + kNotANumber, false},
+    {"Latin1Accents", "\xE9t\xE9;0;0;0;0;1;0;1;0;0;0;0", '.',
+     "'" + kFffd + "t" + kFffd + kNotANumber, false},
+    {"CutSequenceBeforeAscii", "\xC3(;0;0;0;0;1;0;1;0;0;0;0", '.', "'" + kFffd + "(" + kNotANumber,
+     false},
+    {"NulAsWholeLine", "\0"s, '.', "Ligne de 1 champ : 12 attendus.", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, ProcessLineTest, ::testing::ValuesIn(kLineCases),
@@ -328,16 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadsCase{"PrefixIsUnknown", {"--threadsx=2"}, 0, "Option inconnue"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(DecimalSeparatorTest, EveryAsciiByte) {
-  for (int c = 1; c < 0x80; ++c) {
-    const char ch = static_cast<char>(c);
-    const bool number_char = (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == 'e' ||
-                             ch == 'E';
-    const bool expected = c > ' ' && c < 0x7F && ch != ';' && !number_char;
-    EXPECT_EQ(IsUsableDecimalSeparator(ch), expected) << "byte 0x" << std::hex << c;
+TEST(DecimalSeparatorTest, EveryByte) {
+  // The visible ASCII characters, less the space, the digits, '+', '-', ';',
+  // 'e' and 'E', written out.
+  const std::string usable =
+      "!\"#$%&'()*,./:<=>?@ABCDFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdfghijklmnopqrstuvwxyz{|}~";
+  ASSERT_EQ(usable.size(), 94u - 10 - 5);
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    EXPECT_EQ(IsUsableDecimalSeparator(c), usable.find(c) != std::string::npos)
+        << "byte 0x" << std::hex << b;
   }
-  EXPECT_TRUE(IsUsableDecimalSeparator('.'));
-  EXPECT_TRUE(IsUsableDecimalSeparator(','));
 }
 
 TEST(HelpTextTest, StatesTheLimitsTheProgramApplies) {

@@ -1,0 +1,114 @@
+// diedre-cli's streams on POSIX: read(2), write(2), poll(2) and close(2) on
+// the standard file descriptors.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "cli/io.h"
+
+namespace diedre::cli::io {
+namespace {
+
+int Fd(Handle h) { return static_cast<int>(h); }
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until `fd` is ready for `events`: a stream left in non-blocking mode
+// by whoever shares it is waited for, not given up.
+void WaitFor(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+Handle StandardInput() { return STDIN_FILENO; }
+Handle StandardOutput() { return STDOUT_FILENO; }
+Handle StandardError() { return STDERR_FILENO; }
+
+void PrepareStandardStreams() {
+  // A reader that goes away shows as EPIPE on the next write, not as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  // The bytes as given: a UTF-8 system passes UTF-8.
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+Transfer Read(Handle in, char* data, std::size_t size) {
+  Transfer t;
+  for (;;) {
+    const ssize_t n = ::read(Fd(in), data, size);
+    if (n >= 0) {
+      t.bytes = static_cast<std::size_t>(n);
+      return t;
+    }
+    if (errno == EINTR) continue;
+    if (!WouldBlock(errno)) break;
+    WaitFor(Fd(in), POLLIN);
+  }
+  t.status = IoStatus::kReadError;
+  t.error = errno;
+  return t;
+}
+
+Transfer Write(Handle out, const char* data, std::size_t size) {
+  Transfer t;
+  for (;;) {
+    const ssize_t n = ::write(Fd(out), data, size);
+    if (n > 0) {
+      t.bytes = static_cast<std::size_t>(n);
+      return t;
+    }
+    if (n == 0) {  // no progress and no reason: treat as a full device
+      t.status = IoStatus::kWriteError;
+      t.error = ENOSPC;
+      return t;
+    }
+    if (errno == EINTR) continue;
+    if (!WouldBlock(errno)) break;
+    WaitFor(Fd(out), POLLOUT);
+  }
+  t.error = errno;
+  t.status = errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
+  return t;
+}
+
+bool InputReady(Handle in) {
+  pollfd p{Fd(in), POLLIN, 0};
+  for (;;) {
+    const int r = ::poll(&p, 1, 0);
+    if (r >= 0) return r > 0;
+    if (errno != EINTR) return true;
+  }
+}
+
+Transfer CloseStandardOutput() {
+  Transfer t;
+  // EBADF: there was no standard output, and nothing was written to it.
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
+    t.error = errno;
+    t.status = errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
+  }
+  return t;
+}
+
+std::string ErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "plus de place sur le périphérique";
+    case EDQUOT: return "quota d'espace disque dépassé";
+    case EFBIG: return "fichier trop grand";
+    case EIO: return "erreur d'entrée-sortie";
+    case EBADF: return "descripteur de fichier fermé ou non valide";
+    case EISDIR: return "c'est un répertoire";
+    case EPIPE: return "tube rompu";
+    case EINVAL: return "descripteur inutilisable";
+    default: return "erreur système n° " + std::to_string(error);
+  }
+}
+
+}  // namespace diedre::cli::io

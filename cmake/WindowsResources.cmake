@@ -1,0 +1,60 @@
+# Windows resources for a program of ours: the version information (French,
+# Unicode) from the one version in project(), the icon as "MAINICON" and an
+# application manifest.
+#
+#   diedre_windows_resources(<target>
+#     DESCRIPTION <text>   the FileDescription Explorer shows (UTF-8)
+#     [ICON <file.ico>]    default diedre/mainicon.ico (tools/make_icon.py makes it)
+#     [MANIFEST <file>]    default cmake/windows/app.manifest (asInvoker, Windows 7 to 11)
+#     [RC <file.rc>...])   more resources, #included into the same script
+#
+# Paths given relative are taken from the calling folder. Resources of the
+# extra scripts must not reuse the names above (MAINICON, manifest id 1,
+# version id 1).
+set(_diedre_resources_dir ${CMAKE_CURRENT_LIST_DIR}/windows)
+
+function(diedre_windows_resources target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION;ICON;MANIFEST" "RC")
+  if(NOT arg_DESCRIPTION)
+    message(FATAL_ERROR "diedre_windows_resources(${target}): DESCRIPTION is required")
+  endif()
+  if(NOT arg_ICON)
+    set(arg_ICON ${PROJECT_SOURCE_DIR}/diedre/mainicon.ico)
+  endif()
+  if(NOT arg_MANIFEST)
+    set(arg_MANIFEST ${_diedre_resources_dir}/app.manifest)
+  endif()
+  get_filename_component(_rc_icon "${arg_ICON}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(_rc_manifest "${arg_MANIFEST}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+
+  get_target_property(_rc_internal_name ${target} OUTPUT_NAME)
+  if(NOT _rc_internal_name)
+    set(_rc_internal_name ${target})
+  endif()
+  set(_rc_file_name ${_rc_internal_name}${CMAKE_EXECUTABLE_SUFFIX})
+  # A string in a resource script doubles its quotes.
+  string(REPLACE "\"" "\"\"" _rc_description "${arg_DESCRIPTION}")
+  set(_rc_minor ${PROJECT_VERSION_MINOR})
+  set(_rc_patch ${PROJECT_VERSION_PATCH})
+  if(_rc_minor STREQUAL "")
+    set(_rc_minor 0)
+  endif()
+  if(_rc_patch STREQUAL "")
+    set(_rc_patch 0)
+  endif()
+
+  set(_rc_includes "")
+  set(_rc_depends ${_rc_icon} ${_rc_manifest})
+  foreach(extra IN LISTS arg_RC)
+    get_filename_component(extra "${extra}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    string(APPEND _rc_includes "#include \"${extra}\"\n")
+    list(APPEND _rc_depends ${extra})
+  endforeach()
+
+  set(_rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
+  configure_file(${_diedre_resources_dir}/resources.rc.in ${_rc} @ONLY)
+  target_sources(${target} PRIVATE ${_rc})
+  # windres reads the icon, the manifest and the included scripts: rebuild
+  # the resources when one of them changes.
+  set_source_files_properties(${_rc} PROPERTIES OBJECT_DEPENDS "${_rc_depends}")
+endfunction()

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the Debian package (the `package` preset, then cpack) and checks it:
+# desktop-file-validate on the desktop entry, appstreamcli on the metainfo,
+# lintian with no error and no warning other than those the package itself
+# overrides with a reason (packaging/debian/lintian-overrides), the files it
+# holds, Depends from dpkg-shlibdeps, and the packaged programs themselves.
+#
+#   scripts/package.sh          # writes build/package/diedre_<version>_<arch>.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+
+fail() { echo "package: $*" >&2; exit 1; }
+
+scripts/install-deps.sh
+cmake --preset package
+cmake --build --preset package -j "$jobs"
+rm -f build/package/diedre_*.deb
+(cd build/package && cpack -G DEB)
+debs=(build/package/diedre_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+echo "package: $deb, $(stat -c %s "$deb") bytes"
+
+tree=build/package/unpacked
+rm -rf "$tree"
+dpkg-deb -x "$deb" "$tree"
+
+# What the package must hold.
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+expected=(
+  ./usr/bin/diedre
+  ./usr/bin/diedre-cli
+  ./usr/share/man/man1/diedre.1.gz
+  ./usr/share/man/man1/diedre-cli.1.gz
+  ./usr/share/applications/diedre.desktop
+  ./usr/share/icons/hicolor/scalable/apps/diedre.svg
+  ./usr/share/doc/diedre/copyright
+  ./usr/share/doc/diedre/changelog.Debian.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/diedre.png")
+done
+for path in "${expected[@]}"; do
+  grep -qxF "$path" <<<"$listing" || fail "missing from the package: $path"
+done
+metainfo=("$tree"/usr/share/metainfo/*.metainfo.xml)
+[ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "expected one metainfo file"
+grep -q '<launchable type="desktop-id">diedre.desktop</launchable>' "${metainfo[0]}" \
+  || fail "the metainfo does not launch diedre.desktop"
+for size in 16 22 24 32 48 64 128 256; do
+  got=$(identify -format '%wx%h' "$tree/usr/share/icons/hicolor/${size}x${size}/apps/diedre.png")
+  [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
+done
+
+# Depends comes from dpkg-shlibdeps: versioned, for the C library and Qt.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "package: Depends: $depends"
+for lib in libc6 libstdc++6 libqt6widgets6; do
+  grep -qE "(^|, )${lib//+/[+]} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks a versioned $lib"
+done
+[ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^diedre-cli //p' <<<"$("$tree/usr/bin/diedre-cli" --version)")-1" ] \
+  || fail "the package's version is not the programs' version"
+
+desktop-file-validate "$tree/usr/share/applications/diedre.desktop"
+appstreamcli validate --no-net "${metainfo[0]}"
+lintian --fail-on error,warning --display-level '>=info' "$deb"
+
+# The packaged programs run: the companion on the window's start-up points,
+# and the window stays up under the offscreen platform until it is stopped.
+angle=$(LC_ALL=C "$tree/usr/bin/diedre-cli" 20 50 100 90 100 80 50 150 110 70 30 10)
+[ "$angle" = "126.788833558909" ] || fail "packaged diedre-cli gave $angle"
+rc=0
+QT_QPA_PLATFORM=offscreen timeout 2 "$tree/usr/bin/diedre" </dev/null || rc=$?
+[ "$rc" -eq 124 ] || fail "packaged diedre ended by itself with $rc"
+echo "package: all checks passed"
