@@ -111,10 +111,17 @@ def read_text(box):
 
 
 def client_geometry(wid):
-    """The client area's place on the screen and its size."""
-    values = dict(line.split("=", 1) for line in
-                  xdotool("getwindowgeometry", "--shell", wid).splitlines() if "=" in line)
-    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    """The client area's place on the screen and its size. (xdotool's
+    getwindowgeometry counts the client's place inside a window manager's
+    frame twice; xwininfo reports the place on the screen.)"""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True,
+                         check=True).stdout
+    values = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                          "Width", "Height"))
 
 
 def frame_extents(wid):
@@ -180,6 +187,32 @@ def find_all(role, deadline, accept=lambda node: True):
     return found
 
 
+def context_menu_items(wid, where):
+    """The items of the context menu that a right click at `where` (window
+    pixels) opens, without their shortcuts; the menu is left open."""
+    import pyatspi
+    from gi.repository import GLib
+    names = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+                names[:] = [item.name.split("\t")[0] for item in event.source.parent if item.name]
+                pyatspi.Registry.stop()
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    opener = subprocess.Popen(["sh", "-c", "xdotool mousemove --window %s %d %d click 3 && "
+                               "sleep 0.5 && xdotool key Down" % (wid, where[0], where[1])])
+    timeout = GLib.timeout_add(10000, lambda: pyatspi.Registry.stop())
+    pyatspi.Registry.start()
+    GLib.source_remove(timeout)
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    opener.wait(timeout=10)
+    return names
+
+
 def start(program, args, shot):
     log = open(shot + ".log", "w")
     return subprocess.Popen([program, *args], stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -209,22 +242,19 @@ def framed(program, shot):
         print("outer:", outer_geometry(wid), "client:", client_geometry(wid),
               "frame:", frame_extents(wid))
 
-        # The boxes' context menu is French.
+        # The boxes' context menu is French. A popup menu is not among the
+        # application's windows for a screen reader: it is reached from the
+        # item that takes the focus when Down is pressed in it.
         xa = find_box("x du point a", deadline)
-        xdotool("mousemove", "--window", wid, str(315 + 25), str(30 + 12))
-        xdotool("click", "3")
-        items = find_all(pyatspi.ROLE_MENU_ITEM, time.time() + 10)
-        names = [item.name.split("\t")[0] for item in items if item.name]
+        names = context_menu_items(wid, (315 + 25, 30 + 12))
         print("context menu:", names)
         for french in ("Annuler", "Rétablir", "Couper", "Copier", "Coller", "Supprimer",
                        "Tout sélectionner"):
             assert french in names, "%r is not in the context menu %r" % (french, names)
-        time.sleep(0.3)
         subprocess.run(["import", "-window", "root", shot], check=True, timeout=30)
         print("screenshot:", shot)
         xdotool("key", "Escape")
-        wait_for(lambda: not find_all(pyatspi.ROLE_MENU_ITEM, time.time() + 0.5),
-                 time.time() + 10, "the context menu to close")
+        time.sleep(0.3)
 
         # The French decimal separator.
         box = find_box("Angle dièdre", deadline)
@@ -288,8 +318,11 @@ def scaled(program, shot):
                  % (outer_geometry(wid),))
         x, y, w, h = outer_geometry(wid)
         print("outer:", (x, y, w, h), "client:", client_geometry(wid))
-        # As large as the screen lets it be: the whole width, 487 x 2 high.
-        assert w >= SCREEN[0] - 4 and h == 974, (w, h)
+        # As large as the screen lets it be: the whole width, 487 x 2 high,
+        # within a pixel of ours: the frame's 25 screen pixels are an odd
+        # number, and the client area grows by whole pixels of ours, 2 of
+        # the screen's.
+        assert w >= SCREEN[0] - 4 and abs(h - 974) <= 2, (w, h)
         # Calcul is reached from the keyboard and scrolled into view.
         xdotool("windowfocus", "--sync", wid)
         xa = find_box("x du point a", deadline)

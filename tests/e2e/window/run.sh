@@ -22,7 +22,7 @@ fi
 # The system Python: pyatspi comes as a Debian package.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-for tool in xdotool xprop import openbox dbus-run-session "$python"; do
+for tool in xdotool xprop xwininfo import openbox dbus-run-session "$python"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
