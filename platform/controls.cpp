@@ -85,13 +85,40 @@ void TForm::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
 }
 
+namespace {
+// Within a pixel: at a fractional scale, places and sizes are rounded on
+// their way from screen pixels.
+bool Near(QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1; }
+bool Near(QSize a, QSize b) { return Near(QPoint(a.width(), a.height()), QPoint(b.width(), b.height())); }
+}  // namespace
+
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-  if (!framed_ && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
-      (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0) {
+  QWindow* window = windowHandle();
+  if (watched != window) return QScrollArea::eventFilter(watched, event);
+  const bool normal = (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+  bool done = false;
+  if (!framed_ && event->type() == QEvent::Expose && window->isExposed() && normal) {
     // Mapped, so framed by the window manager if it draws frames.
     framed_ = true;
-    windowHandle()->removeEventFilter(this);
-    if (windowHandle()->frameMargins() != placed_with_) PlaceOnScreen();
+    following_.start();
+    if (window->frameMargins() != placed_with_) PlaceOnScreen();
+  } else if (framed_ && normal && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (window->frameMargins() != placed_with_) {
+      // The frame came later than the first frame drawn.
+      PlaceOnScreen();
+    } else if (!Near(window->geometry().size(), requested_.size())) {
+      done = true;  // resized since: no longer the window manager's answer
+    } else if (!Near(window->geometry().topLeft(), requested_.topLeft())) {
+      // The size asked for, at another place: a request the window manager
+      // had while still mapping the window lost its place (openbox, under
+      // load). Asked again, a bounded number of times.
+      ++corrections_;
+      PlaceOnScreen();
+    }
+  }
+  if (framed_ && (done || corrections_ >= kMaxCorrections || following_.hasExpired(kFollowMs))) {
+    // From here on the window is the user's to move.
+    window->removeEventFilter(this);
   }
   return QScrollArea::eventFilter(watched, event);
 }
@@ -109,7 +136,8 @@ void TForm::PlaceOnScreen() {
   if (outer.left() < available.left()) outer.moveLeft(available.left());
   if (outer.top() < available.top()) outer.moveTop(available.top());
   placed_with_ = frame;
-  resize(outer.size().shrunkBy(frame));
+  requested_ = QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), outer.size().shrunkBy(frame));
+  resize(requested_.size());
   move(outer.topLeft());
 }
 

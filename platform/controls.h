@@ -12,6 +12,7 @@
 // has the focus, and passes the focus on with the arrow keys.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -49,6 +50,13 @@ class TForm : public QScrollArea {
   QSize outer_size_;
   QPoint designed_place_;
   QMargins placed_with_;
+  // The client area last asked for. For a short while after the window is
+  // framed, a different answer from the window manager is corrected.
+  QRect requested_;
+  QElapsedTimer following_;
+  int corrections_ = 0;
+  static constexpr int kMaxCorrections = 2;
+  static constexpr qint64 kFollowMs = 3000;
 };
 
 class TEdit : public QLineEdit {

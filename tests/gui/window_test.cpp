@@ -199,6 +199,19 @@ void WindowTest::windowAtStart() {
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
 }
 
+void WindowTest::windowManagerAnswerCorrected() {
+  // Just after the window is framed, a window manager that puts it
+  // elsewhere than asked (openbox does, under load, with a request it had
+  // while mapping the window) is asked once more.
+  FormFixture f;
+  diedre::TForm1& form = f.form();
+  const Placement expected = ExpectedPlacement(form.devicePixelRatioF());
+  QCOMPARE(form.frameGeometry(), expected.outer);
+  form.windowHandle()->setPosition(expected.outer.topLeft() + QPoint(30, 40));
+  QTRY_COMPARE(form.frameGeometry(), expected.outer);
+  QCOMPARE(form.size(), expected.client);
+}
+
 void WindowTest::focusAtStart() {
   FormFixture f;
   QCOMPARE(FocusName(), QStringLiteral("ed_xa"));

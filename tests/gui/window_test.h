@@ -9,6 +9,7 @@ class WindowTest : public QObject {
   void controls_data();
   void controls();
   void windowAtStart();
+  void windowManagerAnswerCorrected();
   void focusAtStart();
   void tabCycle_data();
   void tabCycle();
