@@ -15,8 +15,6 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -160,18 +158,6 @@ void TApplication::PrepareOutOfMemoryBox() {
   out_of_memory_box_ = std::move(box);
 }
 
-bool TApplication::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Expose && watched == watched_window_) {
-    // The main form's first frame is on its way: the box for memory running
-    // out is made next, while memory is plentiful, and off the path to that
-    // frame (its icon and text layout cost as much as the form itself).
-    watched_window_->removeEventFilter(this);
-    watched_window_ = nullptr;
-    QTimer::singleShot(0, this, &TApplication::PrepareOutOfMemoryBox);
-  }
-  return QApplication::eventFilter(watched, event);
-}
-
 bool TApplication::LoadToolkitTranslations(const QLocale& locale) {
   if (toolkit_translator_ != nullptr) {
     removeTranslator(toolkit_translator_.get());
@@ -194,11 +180,6 @@ TApplication* Application() { return qobject_cast<TApplication*>(QCoreApplicatio
 void TApplication::ShowMainForm(StartRequest request) {
   QWidget* form = MainForm();
   if (form == nullptr) return;
-  if (out_of_memory_box_ == nullptr && watched_window_ == nullptr) {
-    form->winId();  // the window exists from here on
-    watched_window_ = form->windowHandle();
-    watched_window_->installEventFilter(this);
-  }
   switch (request) {
     case StartRequest::kMaximized:
       form->showMaximized();
@@ -256,8 +237,8 @@ void TApplication::ShowOutOfMemory() noexcept {
       error_display_(out_of_memory_);
       return;
     }
-    // Made just after the main form's first frame; made here, if it must be,
-    // when memory ran out before that.
+    // Made before the first command ran; made here, if it must be, when
+    // memory ran out before that.
     PrepareOutOfMemoryBox();
     QPointer<QWidget> previous = activeWindow();
     out_of_memory_box_->exec();

@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTranslator>
-#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -91,10 +90,12 @@ class TApplication : public QApplication {
   // The default error display: a message box, or the hook when one is set.
   void ShowException(const numeric::EError& error);
   void ShowMessageText(const QString& message);
-  // Memory ran out: shows the box prepared at start-up, allocating nothing
+  // Memory ran out: shows the box made beforehand, allocating nothing
   // of its own.
   void ShowOutOfMemory() noexcept;
-  // Makes that box; done once the main form is first shown.
+  // Makes that box, once: done before the first command runs (Guarded()),
+  // while memory is plentiful and off the path to the first frame (its icons
+  // and text layout cost as much as the form itself).
   void PrepareOutOfMemoryBox();
   bool OutOfMemoryBoxReady() const { return out_of_memory_box_ != nullptr; }
   // Replaces the message box (tests); an empty function restores it.
@@ -107,7 +108,6 @@ class TApplication : public QApplication {
 
  protected:
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ErrorBox BoxFor(const QString& message) const;
@@ -119,7 +119,6 @@ class TApplication : public QApplication {
   // What memory running out shows, made while memory is plentiful.
   ErrorBox out_of_memory_;
   std::unique_ptr<QMessageBox> out_of_memory_box_;
-  QWindow* watched_window_ = nullptr;
   std::vector<std::unique_ptr<QWidget>> forms_;
 };
 

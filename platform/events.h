@@ -18,14 +18,15 @@
 
 namespace platform {
 
-// Runs `handler`; an error it raises goes to the default error display:
-// the core's errors with their own message, memory running out with the box
-// prepared at start-up, anything else with a plain French message. Nothing
-// leaves it.
+// Runs `handler`, once the box for memory running out is made; an error it
+// raises goes to the default error display: the core's errors with their own
+// message, memory running out with that box, anything else (a standard
+// exception or not) with a plain French message. Nothing leaves it.
 template <typename Handler>
 void Guarded(Handler&& handler) noexcept {
   try {
     try {
+      Application()->PrepareOutOfMemoryBox();
       handler();
     } catch (const numeric::EError& error) {
       Application()->ShowException(error);

@@ -164,7 +164,7 @@ void BridgeTest::outOfMemoryAllocatesNothing() {
 }
 
 void BridgeTest::outOfMemoryBox() {
-  platform::Application()->SetErrorDisplay({});  // the real box, prepared at start-up
+  platform::Application()->SetErrorDisplay({});  // the real box, made beforehand
   struct Seen {
     QMessageBox* box = nullptr;
     QString text, title;

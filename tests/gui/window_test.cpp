@@ -742,9 +742,11 @@ void WindowTest::startRequest() {
   if (state == Qt::WindowNoState) {
     QVERIFY(QTest::qWaitForWindowActive(main));
     QCOMPARE(main->frameGeometry(), expected.outer);
-    // Once the main form is on the screen, the box for memory running out
-    // is ready.
-    QTRY_VERIFY(app->OutOfMemoryBoxReady());
+    // Once a command has run, the box for memory running out is ready.
+    auto* calcul = main->findChild<QPushButton*>(QStringLiteral("Calcul"));
+    QVERIFY(calcul != nullptr);
+    calcul->click();
+    QVERIFY(app->OutOfMemoryBoxReady());
   }
   if (state == Qt::WindowMinimized) {
     QVERIFY(!main->isActiveWindow());
