@@ -413,6 +413,16 @@ def plain(program, shot):
         xdotool("mousemove", "--window", wid, str(xa_x), str(xa_y))
         xdotool("click", "1")
         xdotool("type", "20")
+        # Up and Down move the caret as Left and Right do.
+        wait_for(lambda: read_text(xa) == "20" and xa.queryText().caretOffset == 2, deadline,
+                 "'20' typed in ed_xa")
+        for key, caret in (("Up", 1), ("Up", 0), ("Up", 0), ("Down", 1)):
+            xdotool("key", key)
+            wait_for(lambda: xa.queryText().caretOffset == caret, time.time() + 5,
+                     "the caret at %d after %s (it is at %d)" % (caret, key,
+                                                                xa.queryText().caretOffset))
+        print("Up and Down move the caret")
+        assert read_text(xa) == "20"
         # The user overwrites the result box, then Tab goes to Calcul and
         # Space runs it from the keyboard.
         xdotool("mousemove", "--window", wid, str(453 + 35), str(226 + 12))
