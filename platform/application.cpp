@@ -39,12 +39,16 @@ char** QtArguments(char* program_name) {
   return g_qt_argv;
 }
 
-// The icon "MAINICON" at the size title bars and task switchers show: whole,
-// its 256 x 256 pixels would be decoded and sent to the window system at
-// every start.
+// The icon "MAINICON" at the size title bars and task switchers show, from
+// its 48-pixel rendition when the program carries one: whole, its 256 x 256
+// pixels would be decoded (about a millisecond) and sent to the window system
+// at every start. The formats are named: the resources' names have no
+// suffix to guess from.
 QIcon WindowIcon() {
   constexpr int kSide = 48;
-  QImageReader reader(QStringLiteral(":/MAINICON"));
+  QImageReader small(QStringLiteral(":/MAINICON-48"), "png");
+  if (const QImage image = small.read(); image.size() == QSize(kSide, kSide)) return QIcon(QPixmap::fromImage(image));
+  QImageReader reader(QStringLiteral(":/MAINICON"), "png");
   reader.setScaledSize(QSize(kSide, kSide));
   const QImage image = reader.read();
   return image.isNull() ? QIcon(QStringLiteral(":/MAINICON")) : QIcon(QPixmap::fromImage(image));
