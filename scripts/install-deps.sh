@@ -18,7 +18,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
+  python3 xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
   # Qt's own texts in the user's language; a window manager for the
   # real-window test

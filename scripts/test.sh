@@ -2,7 +2,8 @@
 # Builds Diedre and runs every test: the GCC build with all tests; the core
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
-# cross-built with MinGW-w64, with its tests under Wine; then each libFuzzer
+# cross-built with MinGW-w64, with its tests under Wine, and its companion
+# compared with the Linux one on seeded batches; then each libFuzzer
 # target for a bounded time; last, the Debian package and its checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,9 @@ echo "== Windows (MinGW-w64): build, and the tests under Wine"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 scripts/wine-ctest.sh -j "$jobs"
+
+echo "== Windows companion under Wine against the Linux one, byte for byte"
+tests/windows/cli_differential.sh build/gcc build/windows
 
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh

@@ -1,8 +1,18 @@
 # diedre-cli, the built program run end to end with real pipes, files and
 # /dev/full: its exit codes, streams, locale and options. What one line gives
 # is tested in tests/unit/cli.
-add_executable(cli_e2e_tests cli/cli_test.cpp cli/run_program.cpp cli/run_program.h
-  ${PROJECT_SOURCE_DIR}/tests/support/printable.h)
+# On Windows, the same program through CreateProcessW, for what differs there.
+if(WIN32)
+  add_executable(cli_e2e_tests cli/cli_windows_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/printable.h)
+  # Found from the test's own folder, whatever the system calls the build's.
+  file(RELATIVE_PATH _cli_from_test ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR}/cli/diedre-cli.exe)
+  string(REPLACE "/" "\\\\" _cli_from_test "${_cli_from_test}")
+  target_compile_definitions(cli_e2e_tests PRIVATE DIEDRE_CLI_FROM_TEST="${_cli_from_test}")
+else()
+  add_executable(cli_e2e_tests cli/cli_test.cpp cli/run_program.cpp cli/run_program.h
+    ${PROJECT_SOURCE_DIR}/tests/support/printable.h)
+endif()
 target_include_directories(cli_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(cli_e2e_tests PRIVATE GTest::gtest_main)
 target_compile_definitions(cli_e2e_tests PRIVATE
@@ -10,4 +20,37 @@ target_compile_definitions(cli_e2e_tests PRIVATE
   DIEDRE_VERSION="${PROJECT_VERSION}")
 add_dependencies(cli_e2e_tests diedre-cli)
 diedre_target_options(cli_e2e_tests)
-gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
+if(WIN32)
+  # The tests that change the user's decimal setting, or read it, run alone
+  # among those that do (the setting is the Wine prefix's, shared by all).
+  set(_cli_locale_tests "UserSeparatorTest.*")
+  gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." TEST_FILTER "${_cli_locale_tests}"
+    PROPERTIES LABELS e2e RESOURCE_LOCK user_decimal_setting DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." TEST_FILTER "-${_cli_locale_tests}"
+    PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
+else()
+  gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
+endif()
+
+# On Windows, the program writing to a real console, in a Wine prefix and on a
+# display of its own (tests/windows/console_test.sh says why).
+if(WIN32)
+  add_executable(cli_console_tests cli/cli_console_test.cpp)
+  target_link_libraries(cli_console_tests PRIVATE GTest::gtest_main)
+  target_compile_definitions(cli_console_tests PRIVATE DIEDRE_CLI_FROM_TEST="${_cli_from_test}")
+  add_dependencies(cli_console_tests diedre-cli)
+  diedre_target_options(cli_console_tests)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(DIEDRE_BASH bash REQUIRED)
+    add_test(NAME cli.console
+             COMMAND ${DIEDRE_BASH} ${PROJECT_SOURCE_DIR}/tests/windows/console_test.sh
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/wine-console
+                     $<TARGET_FILE:cli_console_tests>)
+    set_tests_properties(cli.console PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  else()
+    add_test(NAME cli.console COMMAND cli_console_tests)
+    set_tests_properties(cli.console PROPERTIES LABELS e2e
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endif()
+endif()

@@ -3,11 +3,9 @@
 // kept, with either ending, against one byte more.
 #include "cli/stream.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -16,11 +14,14 @@
 
 #include "cli/batch.h"
 #include "support/printable.h"
+#include "test_streams.h"
 
 namespace diedre::cli {
 namespace {
 
 using cli_test::Escaped;
+using cli_test::Pipe;
+using cli_test::ScratchFile;
 
 // Lines of every kind: good, bad, CRLF, empty, binary, and long enough to
 // make the reader move and grow its buffer.
@@ -71,35 +72,31 @@ TEST(RunBatchTest, PiecesOfAnySizeGiveTheLinesOfProcessLine) {
     // A last line without '\n' (an empty one would then be no line at all).
     if (round % 2 == 1 && !lines.back().empty()) input.pop_back();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    const Pipe pipe = cli_test::MakePipe();
     const std::uint64_t piece_seed = rng();
-    std::thread writer([&input, piece_seed, fd = fds[1]] {
+    std::thread writer([&input, piece_seed, fd = pipe.write] {
       std::mt19937_64 pieces(piece_seed);
       std::size_t at = 0;
       while (at < input.size()) {
         // Mostly small pieces, sometimes large ones.
         const std::size_t want = pieces() % 4 == 0 ? pieces() % 300'000 + 1 : pieces() % 97 + 1;
-        const ssize_t n = ::write(fd, input.data() + at, std::min(want, input.size() - at));
+        const long n = cli_test::WriteSome(fd, input.data() + at, std::min(want, input.size() - at));
         if (n <= 0) break;
         at += static_cast<std::size_t>(n);
       }
-      ::close(fd);
+      cli_test::Close(fd);
     });
-    const int out_fd = ::memfd_create("diedre-cli-out", 0);
-    ASSERT_GE(out_fd, 0);
+    ScratchFile out_file;
     BatchResult result;
     {
-      Output out(out_fd);
-      result = RunBatch(fds[0], out, '.');
+      Output out(out_file.handle());
+      result = RunBatch(pipe.read, out, '.');
       EXPECT_TRUE(out.Flush());
     }
     writer.join();
-    ::close(fds[0]);
+    cli_test::Close(pipe.read);
 
-    std::string got(static_cast<std::size_t>(::lseek(out_fd, 0, SEEK_END)), '\0');
-    EXPECT_EQ(::pread(out_fd, got.data(), got.size(), 0), static_cast<ssize_t>(got.size()));
-    ::close(out_fd);
+    const std::string got = out_file.Contents();
     EXPECT_EQ(result.status, IoStatus::kOk);
     EXPECT_EQ(result.lines, lines.size());
     EXPECT_EQ(result.failed_lines, failed);
@@ -121,31 +118,21 @@ struct Ran {
 // RunBatch with `input` written into a pipe whole: the reader gets it in
 // pieces of the pipe's size, so a long line crosses many reads.
 Ran RunThroughPipe(const std::string& input, unsigned threads) {
-  int in[2];
-  EXPECT_EQ(::pipe(in), 0);
-  std::thread writer([&input, fd = in[1]] {
-    std::size_t at = 0;
-    while (at < input.size()) {
-      const ssize_t n = ::write(fd, input.data() + at, input.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+  const Pipe pipe = cli_test::MakePipe();
+  std::thread writer([&input, fd = pipe.write] {
+    cli_test::WriteAll(fd, input);
+    cli_test::Close(fd);
   });
-  const int out_fd = ::memfd_create("diedre-cli-out", 0);
-  EXPECT_GE(out_fd, 0);
+  ScratchFile out_file;
   Ran ran;
   {
-    Output out(out_fd);
-    ran.result = RunBatch(in[0], out, '.', threads);
+    Output out(out_file.handle());
+    ran.result = RunBatch(pipe.read, out, '.', threads);
     EXPECT_TRUE(out.Flush());
   }
   writer.join();
-  ::close(in[0]);
-  ran.out.resize(static_cast<std::size_t>(::lseek(out_fd, 0, SEEK_END)));
-  EXPECT_EQ(::pread(out_fd, ran.out.data(), ran.out.size(), 0),
-            static_cast<ssize_t>(ran.out.size()));
-  ::close(out_fd);
+  cli_test::Close(pipe.read);
+  ran.out = out_file.Contents();
   return ran;
 }
 
@@ -168,9 +155,9 @@ struct LimitCase {
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
-class LineLimitTest : public ::testing::TestWithParam<LimitCase> {};
+class RunBatchLinesTest : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(LineLimitTest, LongestLineKeptOneByteMoreRefused) {
+TEST_P(RunBatchLinesTest, OneOutputLinePerLine) {
   const LimitCase& c = GetParam();
   const std::string input = c.input();
   for (const unsigned threads : {1u, 3u}) {
@@ -186,8 +173,11 @@ TEST_P(LineLimitTest, LongestLineKeptOneByteMoreRefused) {
 const std::size_t kMax = 16'777'216;  // kMaxLineBytes, written out
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, LineLimitTest,
+    Lines, RunBatchLinesTest,
     ::testing::Values(
+        LimitCase{"CtrlZIsAnOrdinaryByte",
+                  [] { return kRight + "\r\n\x1A;0\r\n\x1A\n" + kRight; },
+                  "90\nLigne de 2 champs : 12 attendus.\nLigne de 1 champ : 12 attendus.\n90\n", 2},
         LimitCase{"LongestWithLf",
                   [] { return RightAngleLine(kMax) + "\n" + kRight + "\n"; },
                   "90\n90\n", 0},

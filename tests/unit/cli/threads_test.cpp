@@ -1,10 +1,5 @@
 // RunBatch with worker threads: the very bytes of one thread, in the order of
 // the input, however the input comes; and the end of the work on an error.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +14,14 @@
 #include "cli/batch.h"
 #include "cli/stream.h"
 #include "support/printable.h"
+#include "test_streams.h"
 
 namespace diedre::cli {
 namespace {
 
 using cli_test::Escaped;
+using cli_test::Pipe;
+using cli_test::ScratchFile;
 
 // A coordinate text of some kind: an integer, a decimal fraction of up to
 // fifteen digits, a number with an exponent (now and then large enough to
@@ -82,12 +80,6 @@ std::string Expected(const std::string& input, std::size_t* failed) {
   return expected;
 }
 
-std::string ReadAll(int fd) {
-  std::string got(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
-  EXPECT_EQ(::pread(fd, got.data(), got.size(), 0), static_cast<ssize_t>(got.size()));
-  return got;
-}
-
 void ExpectSameText(const std::string& got, const std::string& wanted, const std::string& what) {
   if (got == wanted) return;
   std::size_t at = 0;
@@ -102,23 +94,19 @@ struct Ran {
   std::string out;
 };
 
-// RunBatch on an input that is always ready (a memory file).
+// RunBatch on an input that is always ready (a file).
 Ran RunOnFile(const std::string& input, unsigned threads) {
-  const int in_fd = ::memfd_create("diedre-cli-in", 0);
-  const int out_fd = ::memfd_create("diedre-cli-out", 0);
-  EXPECT_GE(in_fd, 0);
-  EXPECT_GE(out_fd, 0);
-  EXPECT_EQ(::write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::lseek(in_fd, 0, SEEK_SET);
+  ScratchFile in_file;
+  ScratchFile out_file;
+  EXPECT_TRUE(cli_test::WriteAll(in_file.handle(), input));
+  in_file.Rewind();
   Ran ran;
   {
-    Output out(out_fd);
-    ran.result = RunBatch(in_fd, out, '.', threads);
+    Output out(out_file.handle());
+    ran.result = RunBatch(in_file.handle(), out, '.', threads);
     EXPECT_TRUE(out.Flush());
   }
-  ran.out = ReadAll(out_fd);
-  ::close(in_fd);
-  ::close(out_fd);
+  ran.out = out_file.Contents();
   return ran;
 }
 
@@ -153,32 +141,29 @@ TEST(ThreadedBatchTest, SlowPiecewiseInputKeepsTheOrder) {
   std::size_t failed = 0;
   const std::string expected = Expected(input, &failed);
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  std::thread writer([&input, fd = fds[1]] {
+  const Pipe pipe = cli_test::MakePipe();
+  std::thread writer([&input, fd = pipe.write] {
     std::mt19937_64 pieces(99);
     std::size_t at = 0;
     while (at < input.size()) {
       const std::size_t want = pieces() % 8 == 0 ? pieces() % 100'000 + 1 : pieces() % 2000 + 1;
-      const ssize_t n = ::write(fd, input.data() + at, std::min(want, input.size() - at));
+      const long n = cli_test::WriteSome(fd, input.data() + at, std::min(want, input.size() - at));
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
       if (pieces() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
-    ::close(fd);
+    cli_test::Close(fd);
   });
-  const int out_fd = ::memfd_create("diedre-cli-out", 0);
-  ASSERT_GE(out_fd, 0);
+  ScratchFile out_file;
   BatchResult result;
   {
-    Output out(out_fd);
-    result = RunBatch(fds[0], out, '.', 4);
+    Output out(out_file.handle());
+    result = RunBatch(pipe.read, out, '.', 4);
     EXPECT_TRUE(out.Flush());
   }
   writer.join();
-  ::close(fds[0]);
-  const std::string got = ReadAll(out_fd);
-  ::close(out_fd);
+  cli_test::Close(pipe.read);
+  const std::string got = out_file.Contents();
   EXPECT_EQ(result.status, IoStatus::kOk);
   EXPECT_EQ(result.failed_lines, failed);
   ExpectSameText(got, expected, "4 threads");
@@ -187,61 +172,53 @@ TEST(ThreadedBatchTest, SlowPiecewiseInputKeepsTheOrder) {
 TEST(ThreadedBatchTest, AnswersWhileTheInputWaits) {
   // The second line is written only once the first one's answer is out: a
   // batch that waited for more input, or for other lines, would never end.
-  int in[2];
-  int out_pipe[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out_pipe), 0);
+  const Pipe in = cli_test::MakePipe();
+  const Pipe out_pipe = cli_test::MakePipe();
   std::string answered;
-  std::thread user([&answered, in_fd = in[1], out_fd = out_pipe[0]] {
+  std::thread user([&answered, in_fd = in.write, out_fd = out_pipe.read] {
     const std::string lines[] = {"1;0;0;0;0;1;0;1;0;0;0;0\n", "1;0;0;0;0;1;1;1;0;0;0;0\n"};
     for (const std::string& line : lines) {
-      if (::write(in_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      if (!cli_test::WriteAll(in_fd, line)) break;
       // Wait for the answer's '\n'; a minute without one is a failure, not a hang.
       const std::size_t before = answered.size();
-      pollfd p{out_fd, POLLIN, 0};
-      while (answered.find('\n', before) == std::string::npos && ::poll(&p, 1, 60'000) > 0) {
-        char buffer[64];
-        const ssize_t n = ::read(out_fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        answered.append(buffer, static_cast<std::size_t>(n));
+      while (answered.find('\n', before) == std::string::npos &&
+             cli_test::ReadSomeWithin(out_fd, 60'000, answered)) {
       }
       if (answered.find('\n', before) == std::string::npos) break;
     }
-    ::close(in_fd);
+    cli_test::Close(in_fd);
   });
   BatchResult result;
   {
-    Output out(out_pipe[1]);
-    result = RunBatch(in[0], out, '.', 4);
+    Output out(out_pipe.write);
+    result = RunBatch(in.read, out, '.', 4);
     EXPECT_TRUE(out.Flush());
   }
   user.join();
-  ::close(in[0]);
-  ::close(out_pipe[0]);
-  ::close(out_pipe[1]);
+  cli_test::Close(in.read);
+  cli_test::Close(out_pipe.read);
+  cli_test::Close(out_pipe.write);
   EXPECT_EQ(result.status, IoStatus::kOk);
   EXPECT_EQ(result.lines, 2u);
   EXPECT_EQ(answered, "90\n135\n") << Escaped(answered);
 }
 
 TEST(ThreadedBatchTest, WriteErrorStopsTheWork) {
-  const int full = ::open("/dev/full", O_WRONLY);
-  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  const cli_test::FullDevice full = cli_test::OpenFullDevice();
+  if (!full.ok) GTEST_SKIP() << "no full device";
   const std::string input = MakeInput(3, 50'000);
-  const int in_fd = ::memfd_create("diedre-cli-in", 0);
-  ASSERT_GE(in_fd, 0);
-  ASSERT_EQ(::write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::lseek(in_fd, 0, SEEK_SET);
+  ScratchFile in_file;
+  ASSERT_TRUE(cli_test::WriteAll(in_file.handle(), input));
+  in_file.Rewind();
   BatchResult result;
   {
-    Output out(full);
-    result = RunBatch(in_fd, out, '.', 4);
+    Output out(full.handle);
+    result = RunBatch(in_file.handle(), out, '.', 4);
     EXPECT_FALSE(out.Flush());
   }
-  ::close(in_fd);
-  ::close(full);
+  cli_test::Close(full.handle);
   EXPECT_EQ(result.status, IoStatus::kWriteError);
-  EXPECT_EQ(result.error_number, ENOSPC);
+  EXPECT_EQ(result.error_number, full.disk_full_error);
   EXPECT_LT(result.lines, 50'000u) << "the reading went on after the output failed";
 }
 
@@ -254,9 +231,9 @@ TEST(ThreadCountTest, OnePerProcessorFromOneToEight) {
 }
 
 TEST(ThreadCountTest, DefaultFollowsTheProcessorsOnline) {
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  if (online < 1) GTEST_SKIP() << "the system does not tell its processors";
-  EXPECT_EQ(DefaultThreadCount(), static_cast<unsigned>(std::min(online, 8L)));
+  const unsigned online = cli_test::ProcessorsOnline();
+  if (online == 0) GTEST_SKIP() << "the system does not tell its processors";
+  EXPECT_EQ(DefaultThreadCount(), std::min(online, 8u));
 }
 
 }  // namespace

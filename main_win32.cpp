@@ -1,0 +1,21 @@
+// The program's entry on Windows: the arithmetic settings, the decimal
+// separator, the application object with its title, icon and hidden window,
+// the main form, and the message loop until the main form is closed.
+#include "diedre/diedre_win32.h"
+#include "numeric/fpu.h"
+#include "platform/win32/application.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/) {
+  numeric::fpu::LoadStartupSettings();
+  platform::win32::ReadFormatSettings();
+  try {
+    platform::win32::TApplication application(instance);
+    Form1 = application.CreateForm<diedre::TForm1>();
+    // The show request comes from how the program was started (STARTUPINFO).
+    return application.Run(platform::win32::ReadStartRequest());
+  } catch (...) {
+    // The window could not be made: nothing to show it in but a plain box.
+    MessageBoxW(nullptr, L"Le programme n'a pas pu créer sa fenêtre.", L"Diedre", MB_OK | MB_ICONSTOP);
+    return 1;
+  }
+}

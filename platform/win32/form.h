@@ -1,0 +1,130 @@
+// The form on Windows: a top-level window owned by the application window,
+// built from a form description, with its controls.
+//
+// The image and the labels are painted by the form itself, under its child
+// windows: the picture at the image's top-left corner at its own size, each
+// label as a rectangle of its colour with its text. The edit boxes and the
+// button are windows of the system classes EDIT and BUTTON, with the
+// platform's defaults, subclassed for the keyboard:
+// - Tab and Shift+Tab go round the controls in tab order, wrapping at both
+//   ends; a box reached from the keyboard (or given the focus at start) has
+//   its whole text selected, a box reached by a click has not.
+// - In a box Enter and Escape do nothing.
+// - On the button Space (the control's own behaviour) and Enter without
+//   Shift, Ctrl or Alt run it; Right and Down move to the next control, Left
+//   and Up to the previous one; while it has the focus it is drawn as the
+//   default button. It is never the default nor the cancel button.
+// When the client area is smaller than the controls, scroll bars show what is
+// hidden, and a control that takes the focus is scrolled into view.
+//
+// The layout is the description's at 96 pixels per inch; on another screen
+// every control's place and size, the window's size, the picture and the font
+// are scaled by its pixels per inch over 96 (the program is aware of each
+// monitor's resolution). The window opens at its designed place on the
+// screen, moved into the screen's work area where it would not fit.
+#pragma once
+
+#include "platform/win32/application.h"
+#include "platform/win32/form_description.h"
+
+namespace platform::win32 {
+
+// Where a window of `size` designed at `designed` opens in the work area
+// `work`: at its designed place where it fits there, else moved (left and up
+// first) as little as brings it inside; a window larger than the work area
+// keeps its top-left corner at the work area's.
+POINT PlaceInWorkArea(POINT designed, SIZE size, const RECT& work);
+
+class TForm {
+ public:
+  TForm(TApplication& application, const FormDescription& description);
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  HWND Handle() const { return handle_; }
+  const FormDescription& Description() const { return description_; }
+  // The window of a control, or null for a painted one (image, label).
+  HWND ControlHandle(std::size_t index) const { return controls_.at(index); }
+  // The index of the control whose window is `hwnd`, or the control count.
+  std::size_t IndexOf(HWND hwnd) const;
+
+  std::wstring Text(std::size_t index) const;
+  std::string TextUtf8(std::size_t index) const;
+  // Sets the text as a program does: the caret goes to the start, so that a
+  // text longer than the box shows its beginning.
+  void SetText(std::size_t index, std::wstring_view text);
+  void SetTextUtf8(std::size_t index, std::string_view text);
+
+  // Binds the click of the button `index` to `handler` of `form`.
+  template <typename Form>
+  void ConnectClick(std::size_t index, Form* form, void (Form::*handler)()) {
+    clicks_.at(index) = [form, handler] { (form->*handler)(); };
+  }
+
+  // Moves the focus from the focused control to the next (or previous) one
+  // in tab order, as Tab (Shift+Tab) does.
+  void SelectNext(bool forward);
+  // Gives the focus to a control as the keyboard does: a box selects its
+  // whole text.
+  void FocusFromKeyboard(std::size_t index);
+
+  // The screen's pixels per inch for this window, and the content's extent
+  // and scroll position in client pixels.
+  UINT Dpi() const { return dpi_; }
+  SIZE ContentSize() const;
+  POINT ScrollPosition() const { return scroll_; }
+  int Scale(int value) const;
+  RECT ScaledBounds(const Bounds& bounds) const;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR index,
+                                      DWORD_PTR self);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleControlMessage(std::size_t index, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  LRESULT OnPaint();
+  LRESULT OnPrintClient(HDC dc);
+  LRESULT OnSize();
+  LRESULT OnScroll(int bar, WPARAM wparam);
+  LRESULT OnMouseWheel(WPARAM wparam);
+  LRESULT OnCommand(WPARAM wparam, LPARAM lparam);
+  LRESULT OnActivate(WPARAM wparam);
+  LRESULT OnSetFocus();
+  LRESULT OnSysCommand(WPARAM wparam, LPARAM lparam);
+  LRESULT OnDpiChanged(WPARAM wparam, LPARAM lparam);
+  LRESULT OnClose();
+  LRESULT OnDestroy();
+
+  // Control messages.
+  bool OnControlKeyDown(std::size_t index, WPARAM key);
+  void OnControlFocus(std::size_t index, HWND hwnd);
+  void OnControlFocusLost(std::size_t index, HWND hwnd);
+  void Click(std::size_t index);
+
+  void CreateControls();
+  void MakeFont();
+  void Paint(HDC dc);
+  void LayOut();
+  void UpdateScrollBars();
+  void ScrollTo(int x, int y);
+  void ScrollInView(std::size_t index);
+  bool IsMainForm() const;
+
+  TApplication& application_;
+  const FormDescription& description_;
+  HWND handle_ = nullptr;
+  std::vector<HWND> controls_;
+  std::vector<std::size_t> tab_order_;  // control indices, in tab order
+  std::vector<std::function<void()>> clicks_;
+  HFONT font_ = nullptr;
+  HBITMAP picture_ = nullptr;
+  SIZE picture_size_{0, 0};
+  UINT dpi_ = 96;
+  POINT scroll_{0, 0};
+  HWND active_control_ = nullptr;  // the control that has (or last had) the focus
+  bool updating_scroll_bars_ = false;
+};
+
+}  // namespace platform::win32

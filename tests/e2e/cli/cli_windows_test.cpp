@@ -1,0 +1,365 @@
+// diedre-cli.exe end to end on Windows: the built program started with
+// CreateProcessW and real pipes, for what differs from POSIX: bytes in and
+// out as they are (no text mode), the wide command line, the broken pipe and
+// the full disk, the user's decimal setting.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/printable.h"
+
+namespace cli_test {
+namespace {
+
+const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";
+const std::string kNotANumber = "' n'est pas une valeur flottante correcte.";
+const std::vector<std::string> kStartup = {"20", "50",  "100", "90", "100", "80",
+                                           "50", "150", "110", "70", "30",  "10"};
+
+std::wstring Wide(const std::string& text) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// The program under test, beside the build folder of this test.
+std::wstring ProgramPath() {
+  wchar_t self[MAX_PATH] = {};
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, n);
+  path.erase(path.find_last_of(L'\\') + 1);
+  return path + Wide(DIEDRE_CLI_FROM_TEST);
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+void AppendQuoted(std::wstring& line, const std::wstring& arg) {
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, L'\\');
+  line += L'"';
+}
+
+enum class StdoutTo { kPipe, kFullDevice, kClosedAtOnce, kClosedAfterLine };
+enum class Input { kText, kWriteOnly };
+
+struct Launch {
+  std::vector<std::string> args;  // UTF-8, without the program name
+  Input input = Input::kText;
+  std::string stdin_text;
+  StdoutTo stdout_to = StdoutTo::kPipe;
+};
+
+struct Outcome {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::string out;
+  std::string err;
+};
+
+void ReadAll(HANDLE h, std::string& into, bool stop_after_line) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    into.append(buffer, got);
+    if (stop_after_line && into.find('\n') != std::string::npos) return;
+  }
+}
+
+// Both ends of a pipe, the child's end inheritable.
+struct Pipe {
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+};
+
+Pipe MakePipe(bool child_reads) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  Pipe p;
+  EXPECT_TRUE(::CreatePipe(&p.read, &p.write, &inherit, 0)) << ::GetLastError();
+  ::SetHandleInformation(child_reads ? p.write : p.read, HANDLE_FLAG_INHERIT, 0);
+  return p;
+}
+
+Outcome RunProgram(const Launch& launch) {
+  std::wstring line;
+  AppendQuoted(line, ProgramPath());
+  for (const std::string& arg : launch.args) {
+    line += L' ';
+    AppendQuoted(line, Wide(arg));
+  }
+  Pipe in = MakePipe(true);
+  Pipe out{};
+  HANDLE full = INVALID_HANDLE_VALUE;
+  if (launch.stdout_to == StdoutTo::kFullDevice) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    full = ::CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherit, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(full, INVALID_HANDLE_VALUE);
+  } else {
+    out = MakePipe(false);
+  }
+  Pipe err = MakePipe(false);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  // A write-only handle cannot be read: a read error the test can count on.
+  Pipe write_only{};
+  if (launch.input == Input::kWriteOnly) write_only = MakePipe(false);
+  startup.hStdInput = launch.input == Input::kWriteOnly ? write_only.write : in.read;
+  startup.hStdOutput = full != INVALID_HANDLE_VALUE ? full : out.write;
+  startup.hStdError = err.write;
+  PROCESS_INFORMATION process{};
+  Outcome o;
+  const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  EXPECT_TRUE(started) << "CreateProcessW: " << ::GetLastError();
+  // The child holds its own copies now.
+  ::CloseHandle(in.read);
+  if (out.write != nullptr) ::CloseHandle(out.write);
+  if (full != INVALID_HANDLE_VALUE) ::CloseHandle(full);
+  ::CloseHandle(err.write);
+  if (write_only.read != nullptr) {
+    ::CloseHandle(write_only.read);
+    ::CloseHandle(write_only.write);
+  }
+  if (!started) {
+    ::CloseHandle(in.write);
+    if (out.read != nullptr) ::CloseHandle(out.read);
+    ::CloseHandle(err.read);
+    return o;
+  }
+  std::thread writer([&] {
+    std::size_t at = 0;
+    while (at < launch.stdin_text.size()) {
+      DWORD n = 0;
+      if (!::WriteFile(in.write, launch.stdin_text.data() + at,
+                       static_cast<DWORD>(launch.stdin_text.size() - at), &n, nullptr)) {
+        break;
+      }
+      at += n;
+    }
+    ::CloseHandle(in.write);
+  });
+  std::thread error_reader([&] { ReadAll(err.read, o.err, false); });
+  if (out.read != nullptr) {
+    if (launch.stdout_to == StdoutTo::kPipe) {
+      ReadAll(out.read, o.out, false);
+    } else if (launch.stdout_to == StdoutTo::kClosedAfterLine) {
+      ReadAll(out.read, o.out, true);
+    }
+    ::CloseHandle(out.read);  // the reader goes away
+  }
+  // A guard against a hung child only: no test measures time.
+  if (::WaitForSingleObject(process.hProcess, 120'000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the program did not end";
+    ::TerminateProcess(process.hProcess, 99);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  ::GetExitCodeProcess(process.hProcess, &o.exit_code);
+  writer.join();
+  error_reader.join();
+  ::CloseHandle(err.read);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  return o;
+}
+
+std::vector<std::string> With(std::vector<std::string> front,
+                              const std::vector<std::string>& back = kStartup) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+std::string Repeat(const std::string& text, std::size_t n) {
+  std::string s;
+  s.reserve(text.size() * n);
+  for (std::size_t i = 0; i < n; ++i) s += text;
+  return s;
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  DWORD exit_code;
+  std::string out;
+  std::string err;  // exactly, or, when it starts with '~', a part of it
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(WindowsRunTest, SameBytesAndExitCodeAsOnLinux) {
+  const RunCase& c = GetParam();
+  Launch launch;
+  launch.args = c.args;
+  launch.stdin_text = c.input;
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.exit_code, c.exit_code) << Escaped(o.err);
+  EXPECT_EQ(o.out, c.out) << "got " << Escaped(o.out) << "\nwanted " << Escaped(c.out);
+  if (!c.err.empty() && c.err[0] == '~') {
+    EXPECT_NE(o.err.find(c.err.substr(1)), std::string::npos) << Escaped(o.err);
+    EXPECT_EQ(o.err.find('\r'), std::string::npos) << Escaped(o.err);
+  } else {
+    EXPECT_EQ(o.err, c.err) << "got " << Escaped(o.err) << "\nwanted " << Escaped(c.err);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WindowsRunTest,
+    ::testing::Values(
+        // "\n" ends every output line, as on Linux.
+        // The default separator is tested alone (UserSeparatorTest): other
+        // tests may change the user's setting meanwhile.
+        RunCase{"StartupPoints", With({"--decimal=."}), "", 0, "126.788833558909\n", ""},
+        RunCase{"DecimalComma", With({"--decimal=,"}), "", 0, "126,788833558909\n", ""},
+        // The wide command line: characters beyond any ANSI code page arrive whole.
+        RunCase{"AccentInArgument", With({}, {"é", "0", "0", "0", "0", "1", "0", "1", "0", "0", "0", "0"}),
+                "", 1, "", "'é" + kNotANumber + "\n"},
+        RunCase{"GreekAndEmojiInArgument",
+                With({}, {"Ω😀", "0", "0", "0", "0", "1", "0", "1", "0", "0", "0", "0"}), "", 1, "",
+                "'Ω😀" + kNotANumber + "\n"},
+        RunCase{"QuoteAndBackslashInArgument",
+                With({}, {"a\\\"b\\", "0", "0", "0", "0", "1", "0", "1", "0", "0", "0", "0"}), "",
+                1, "", "'a\\\"b\\" + kNotANumber + "\n"},
+        // The input in binary: CRLF accepted, 0x1A an ordinary byte, a last
+        // line without its ending read.
+        RunCase{"CrlfAndCtrlZ", {},
+                kRight + "\r\n\x1A;1\r\n" + kRight + "\n1;0;0;0;0;1;1;1;0;0;0;0", 1,
+                "90\nLigne de 2 champs : 12 attendus.\n90\n135\n", ""},
+        RunCase{"AccentsInInputGoOutAsUtf8", {}, "été;0;0;0;0;1;0;1;0;0;0;0\r\n", 1,
+                "'été" + kNotANumber + "\n", ""},
+        RunCase{"ManyLinesOnFourThreads", {"--threads=4"}, Repeat(kRight + "\r\n", 20'000), 0,
+                Repeat("90\n", 20'000), ""},
+        RunCase{"UsageError", {"--frob"}, "", 2, "", "~Option inconnue : « --frob »."},
+        RunCase{"Version", {"--version"}, "", 0, "diedre-cli " DIEDRE_VERSION "\n", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(WindowsHelpTest, UsageInUtf8WithLineFeeds) {
+  Launch launch;
+  launch.args = {"--help"};
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.exit_code, 0u);
+  EXPECT_EQ(o.out.rfind("Usage : diedre-cli", 0), 0u) << Escaped(o.out, 80);
+  EXPECT_NE(o.out.find("Calcule l'angle dièdre"), std::string::npos) << "UTF-8 to a pipe";
+  EXPECT_EQ(o.out.find('\r'), std::string::npos) << "no CR added";
+}
+
+struct FailureCase {
+  const char* name;
+  StdoutTo how;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenPipeTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BrokenPipeTest, EndsQuietlyWithExitTwo) {
+  Launch launch;
+  launch.args = GetParam().args;
+  launch.stdin_text = Repeat(kRight + "\n", 100'000);
+  launch.stdout_to = GetParam().how;
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.exit_code, 2u);
+  EXPECT_EQ(o.err, "") << Escaped(o.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputFailure, BrokenPipeTest,
+    ::testing::Values(FailureCase{"ClosedAtOnce", StdoutTo::kClosedAtOnce, {"--threads=1"}},
+                      FailureCase{"ClosedAfterLine", StdoutTo::kClosedAfterLine, {"--threads=1"}},
+                      FailureCase{"ClosedAfterLineFourThreads", StdoutTo::kClosedAfterLine,
+                                  {"--threads=4"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(FullDiskTest, ReportedInFrenchWithExitTwo) {
+  // Windows has no full device; Wine reaches the Unix one through Z:.
+  const HANDLE probe = ::CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no full device";
+  ::CloseHandle(probe);
+  const std::vector<std::string> forms[] = {kStartup, {}, {"--threads=4"}, {"--help"}};
+  for (const std::vector<std::string>& args : forms) {
+    SCOPED_TRACE(args.empty() ? "batch" : args[0]);
+    Launch launch;
+    launch.args = args;
+    launch.stdin_text = Repeat(kRight + "\n", 10'000);
+    launch.stdout_to = StdoutTo::kFullDevice;
+    const Outcome o = RunProgram(launch);
+    EXPECT_EQ(o.exit_code, 2u);
+    EXPECT_EQ(o.err,
+              "diedre-cli : erreur d'écriture sur la sortie standard : "
+              "plus de place sur le périphérique.\n")
+        << Escaped(o.err);
+  }
+}
+
+TEST(InputFailureTest, UnreadableInputIsReported) {
+  Launch launch;
+  launch.input = Input::kWriteOnly;
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.exit_code, 2u);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "diedre-cli : erreur de lecture de l'entrée standard : accès refusé.\n")
+      << Escaped(o.err);
+}
+
+// The default separator is the user's decimal setting; the test changes it
+// and puts it back.
+class UserSeparatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t setting[16] = {};
+    ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, setting, 16);
+    saved_ = setting;
+  }
+  void TearDown() override { ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_.c_str()); }
+  std::wstring saved_;
+};
+
+TEST_F(UserSeparatorTest, DefaultSeparatorFollowsTheSetting) {
+  struct Row {
+    const wchar_t* setting;
+    std::string out;
+  };
+  const Row rows[] = {{L",", "126,788833558909\n"},
+                      {L".", "126.788833558909\n"},
+                      {L",,", "126.788833558909\n"}};  // longer than one character: '.'
+  for (const Row& row : rows) {
+    ASSERT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, row.setting));
+    Launch launch;
+    launch.args = kStartup;
+    const Outcome o = RunProgram(launch);
+    EXPECT_EQ(o.exit_code, 0u);
+    EXPECT_EQ(o.out, row.out) << Escaped(o.out);
+  }
+  // --decimal wins over the setting.
+  ASSERT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L","));
+  Launch launch;
+  launch.args = With({"--decimal=."});
+  EXPECT_EQ(RunProgram(launch).out, "126.788833558909\n");
+}
+
+}  // namespace
+}  // namespace cli_test

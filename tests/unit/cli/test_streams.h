@@ -1,0 +1,66 @@
+// The streams the companion's tests hand to RunBatch: pipes, scratch files
+// and a full device, on POSIX or on Windows (test_streams_posix.cpp,
+// test_streams_windows.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "cli/io.h"
+
+namespace cli_test {
+
+using diedre::cli::io::Handle;
+
+struct Pipe {
+  Handle read;
+  Handle write;
+};
+
+// A new pipe; a failure fails the test.
+Pipe MakePipe();
+
+// Writes some of `size` bytes; the count written, 0 or less on failure.
+long WriteSome(Handle h, const char* data, std::size_t size);
+
+// Writes all of `text`, in pieces as the stream takes them; false on failure.
+bool WriteAll(Handle h, const std::string& text);
+
+void Close(Handle h);
+
+// Appends to `into` what the stream has, waiting at most `milliseconds` for
+// something; false at the end of the stream or when nothing came in time.
+bool ReadSomeWithin(Handle h, int milliseconds, std::string& into);
+
+// A file that exists for the test only.
+class ScratchFile {
+ public:
+  ScratchFile();
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  Handle handle() const { return handle_; }
+  // Back to the start, to read what was written.
+  void Rewind();
+  // The whole file.
+  std::string Contents();
+
+ private:
+  Handle handle_;
+};
+
+// A device on which every write fails as on a full disk, and the error the
+// system gives then; `ok` false where there is no such device.
+struct FullDevice {
+  bool ok = false;
+  Handle handle{};
+  int disk_full_error = 0;
+};
+FullDevice OpenFullDevice();
+
+// The processors the system says it has online, as counted by the system
+// itself; 0 when it does not tell.
+unsigned ProcessorsOnline();
+
+}  // namespace cli_test

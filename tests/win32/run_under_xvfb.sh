@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs a Windows program of ours under Wine on an X server of its own, with a
+# Wine prefix and server of its own, so that the window tests never share a
+# display or a desktop with another test. Exit 77 (skipped) only when Xvfb or
+# Wine is missing.
+#
+#   run_under_xvfb.sh <program.exe> [arguments...]
+#
+# DIEDRE_GUI_WINEPREFIX names the prefix (made on first use, about 5 s).
+# DIEDRE_GUI_DPI, when set, is the screen's resolution in pixels per inch
+# that the prefix is made with (a prefix keeps the one it was made with).
+# An argument written @/path is passed as the Windows path Z:/path, and @WORK
+# as the scratch folder. When DIEDRE_SCREENSHOTS names a folder, each time the
+# program leaves <name>.request in the scratch folder the screen is written to
+# <folder>/<name>.png and <name>.done is left in answer (the program waits for
+# it).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+if ! command -v Xvfb >/dev/null 2>&1 || [ ! -x "$wine" ] || [ -z "$wineserver" ]; then
+  echo "Xvfb or Wine is not installed: skipped"
+  exit 77
+fi
+
+program=$1
+shift
+
+export WINEPREFIX=${DIEDRE_GUI_WINEPREFIX:?set DIEDRE_GUI_WINEPREFIX}
+export WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset WAYLAND_DISPLAY
+
+# A private X server and a scratch folder $work, both gone when this ends.
+. "$here/../../scripts/xvfb.sh"
+xvfb_start
+echo "display $DISPLAY, prefix $WINEPREFIX"
+args=()
+for a in "$@"; do
+  case "$a" in
+    @WORK) args+=("Z:$work") ;;
+    @/*) args+=("Z:${a#@}") ;;
+    *) args+=("$a") ;;
+  esac
+done
+
+stop_wine() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
+trap 'stop_wine; xvfb_cleanup' EXIT
+mkdir -p "$WINEPREFIX"
+# Wine's own desktop in one X window, with its task bar: the programs' windows
+# are managed, activated, minimised and restored by Wine as on Windows, with
+# no X window manager to wait for. Written once, before the persistent server
+# starts, and kept when that first server ends by itself.
+if [ ! -f "$WINEPREFIX/.diedre-virtual-desktop" ]; then
+  "$wine" reg.exe add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+  "$wine" reg.exe add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f </dev/null >/dev/null 2>&1
+  if [ -n "${DIEDRE_GUI_DPI:-}" ]; then
+    "$wine" reg.exe add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DIEDRE_GUI_DPI" /f \
+      </dev/null >/dev/null 2>&1
+  fi
+  "$wineserver" -w </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.diedre-virtual-desktop"
+fi
+# Wine's own faces (MS Sans Serif, Marlett for the caption buttons, Tahoma),
+# where this Wine build does not look for them by itself.
+if [ -d /usr/share/wine/fonts ]; then
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+fi
+# The server and the services it starts must not hold this script's streams.
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+
+set +e
+"$wine" "$program" "${args[@]}" </dev/null &
+pid=$!
+if [ -n "${DIEDRE_SCREENSHOTS:-}" ]; then
+  mkdir -p "$DIEDRE_SCREENSHOTS"
+  while kill -0 "$pid" 2>/dev/null; do
+    for request in "$work"/*.request; do
+      [ -f "$request" ] || continue
+      name=$(basename "$request" .request)
+      sleep 0.3  # the last paint reaches the X server
+      import -window root "$DIEDRE_SCREENSHOTS/$name.png" && echo "screenshot: $DIEDRE_SCREENSHOTS/$name.png"
+      rm -f "$request"
+      touch "$work/$name.done"
+    done
+    sleep 0.05
+  done
+fi
+wait "$pid"
+rc=$?
+set -e
+echo "exit $rc"
+exit $rc

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# diedre-cli.exe under Wine against the Linux diedre-cli, byte for byte: the
+# same seeded batch input to both, with '.' and then ',' as the decimal
+# separator (one process per separator, the input through a pipe), and the
+# same standard output, standard error and exit code wanted from both; then
+# a few hundred of those lines given as arguments instead, one process each.
+#
+#   tests/windows/cli_differential.sh [linux-build] [windows-build] [lines]
+#
+# linux-build defaults to build/gcc, windows-build to build/windows, lines
+# (per separator) to 100000. The seed is DIEDRE_DIFF_SEED when set, a fixed
+# one under CI=true (so that a failure there can be replayed), a random one
+# otherwise; it is printed in every case.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+linux_build=${1:-build/gcc}
+windows_build=${2:-build/windows}
+lines=${3:-100000}
+args_per_separator=${DIEDRE_DIFF_ARGUMENT_RUNS:-100}
+
+linux_cli=$linux_build/cli/diedre-cli
+windows_cli=$windows_build/cli/diedre-cli.exe
+for f in "$linux_cli" "$windows_cli"; do
+  [ -f "$f" ] || { echo "cli-differential: no $f; build it first" >&2; exit 2; }
+done
+if [ -n "${DIEDRE_DIFF_SEED:-}" ]; then
+  seed=$DIEDRE_DIFF_SEED
+elif [ "${CI:-}" = true ]; then
+  seed=20261222
+else
+  seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+fi
+echo "cli-differential: seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
+
+# The Wine prefix of the Windows build's tests, with its server started
+# apart from our streams (see scripts/wine-ctest.sh).
+export WINEPREFIX="$PWD/$windows_build/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export WINEARCH=win64
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+work=$(mktemp -d)
+stop() {
+  "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+  "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap stop EXIT
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+# The arguments reach Wine as UTF-8 bytes, and Wine reads them by the locale.
+export LC_ALL=C.UTF-8
+
+failures=0
+# Shows the first difference between two outputs of one input, with the line
+# of input that gave it.
+show_difference() {  # what, linux-file, windows-file, input-file
+  local at
+  at=$(cmp "$2" "$3" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p' || true)
+  echo "FAIL: $1 differs (first at line ${at:-?})"
+  if [ -n "$at" ]; then
+    echo "  input:   $(sed -n "${at}p" "$4" | cat -v | cut -c1-300)"
+    echo "  linux:   $(sed -n "${at}p" "$2")"
+    echo "  windows: $(sed -n "${at}p" "$3")"
+  fi
+}
+
+start=$(date +%s%N)
+total=0
+for sep in . ,; do
+  in=$work/cases$sep.txt
+  python3 tests/windows/cli_cases.py "$seed" "$lines" "$sep" >"$in"
+  linux_rc=0
+  "$linux_cli" --decimal="$sep" <"$in" >"$work/linux.out" 2>"$work/linux.err" || linux_rc=$?
+  windows_rc=0
+  cat "$in" | "$wine" "$windows_cli" --decimal="$sep" >"$work/windows.out" 2>"$work/windows.err" ||
+    windows_rc=$?
+  answered=$(wc -l <"$work/linux.out")
+  angles=$(grep -c '^[-0-9]' "$work/linux.out" || true)
+  echo "separator '$sep': $answered lines answered, $angles of them angles; exit codes $linux_rc (Linux), $windows_rc (Windows)"
+  [ "$answered" -ge "$lines" ] || { echo "FAIL: the Linux companion answered $answered of $lines lines"; failures=$((failures + 1)); }
+  [ "$linux_rc" = "$windows_rc" ] || { echo "FAIL: exit codes differ"; failures=$((failures + 1)); }
+  cmp -s "$work/linux.out" "$work/windows.out" ||
+    { show_difference "standard output" "$work/linux.out" "$work/windows.out" "$in"; failures=$((failures + 1)); }
+  cmp -s "$work/linux.err" "$work/windows.err" ||
+    { show_difference "standard error" "$work/linux.err" "$work/windows.err" "$in"; failures=$((failures + 1)); }
+  total=$((total + lines))
+
+  # Lines as arguments: those that are text a command line can carry (UTF-8
+  # without control characters), split at ';' into one argument per field.
+  picked=0
+  while IFS= read -r text && [ "$picked" -lt "$args_per_separator" ]; do
+    text=${text%$'\r'}
+    IFS=';' read -r -a fields <<<"$text"
+    [ "${text: -1}" = ";" ] && fields+=("")
+    linux_rc=0
+    "$linux_cli" --decimal="$sep" "${fields[@]}" >"$work/a.linux.out" 2>"$work/a.linux.err" </dev/null ||
+      linux_rc=$?
+    windows_rc=0
+    "$wine" "$windows_cli" --decimal="$sep" "${fields[@]}" >"$work/a.windows.out" 2>"$work/a.windows.err" </dev/null ||
+      windows_rc=$?
+    if [ "$linux_rc" != "$windows_rc" ] || ! cmp -s "$work/a.linux.out" "$work/a.windows.out" ||
+      ! cmp -s "$work/a.linux.err" "$work/a.windows.err"; then
+      echo "FAIL: arguments of '$text': Linux $linux_rc '$(cat "$work/a.linux.out" "$work/a.linux.err")'," \
+        "Windows $windows_rc '$(cat "$work/a.windows.out" "$work/a.windows.err")'"
+      failures=$((failures + 1))
+    fi
+    picked=$((picked + 1))
+  done < <(python3 -c '
+import sys
+wanted, kept = int(sys.argv[1]), 0
+for i, raw in enumerate(sys.stdin.buffer.read().split(b"\n")):
+    try:
+        text = raw.rstrip(b"\r").decode("utf-8")
+    except UnicodeDecodeError:
+        continue
+    if i % 7 or not text or any(ord(c) < 32 or 127 <= ord(c) < 160 for c in text):
+        continue
+    sys.stdout.buffer.write(raw.rstrip(b"\r") + b"\n")
+    kept += 1
+    if kept == wanted:
+        break
+' "$args_per_separator" <"$in")
+  echo "separator '$sep': $picked argument runs compared"
+done
+end=$(date +%s%N)
+
+awk -v n="$total" -v t="$((end - start))" \
+  'BEGIN { printf "cli-differential: %d batch lines compared in %.1f s (both programs, both separators)\n", n, t / 1e9 }'
+if [ "$failures" -ne 0 ]; then
+  echo "cli-differential: $failures difference(s); seed $seed"
+  exit 1
+fi
+echo "cli-differential: the same bytes and exit codes"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a Windows test program that needs a real console, under Wine, on a
+# display of its own: Wine makes a console window only when it has a display,
+# and a Wine server started without one (as scripts/wine-ctest.sh starts the
+# shared one) never gets one. So the program runs in a Wine prefix of its own,
+# whose server starts on the private display and stops at the end.
+#
+#   console_test.sh <wine> <prefix> <program.exe> [arguments...]
+#
+# Exit 77 (skipped) when there is no xvfb-run.
+set -euo pipefail
+if [ "${1:-}" != --on-display ]; then
+  command -v xvfb-run >/dev/null || { echo "console_test: no xvfb-run, skipped"; exit 77; }
+  exec xvfb-run -a "$0" --on-display "$@"
+fi
+shift
+wine=$1
+export WINEPREFIX=$2
+shift 2
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export WINEARCH=win64
+wineserver=$(dirname "$wine")/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+stop() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
+trap stop EXIT
+mkdir -p "$WINEPREFIX"   # made on the first run (about 5 s), kept in the build folder
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+"$wine" "$@"
