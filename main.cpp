@@ -5,10 +5,10 @@
 #include "numeric/fpu.h"
 #include "platform/application.h"
 
-int main(int argc, char** argv) {
+int main(int /*argc*/, char** argv) {
   numeric::fpu::LoadStartupSettings();
   platform::ReadFormatSettings();
-  platform::TApplication application(argc, argv);
+  platform::TApplication application(argv[0]);
   Form1 = application.CreateForm<diedre::TForm1>();
   // Launchers on this system pass no show request: the form opens as designed.
   return application.Run(platform::StartRequest::kNormal);

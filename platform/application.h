@@ -6,12 +6,15 @@
 // forms it creates (the first one is the main form), re-reads the decimal
 // separator whenever the system announces that its settings have changed, and
 // shows every error that a command lets through in a message box with the
-// stop icon, one OK button and the application title.
+// stop icon, one OK button and the application title. Qt's own texts (the
+// boxes' context menus) follow the user's language.
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QString>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -43,14 +46,28 @@ struct ErrorBox {
   QMessageBox::Icon icon;
 };
 
+// Fills `box` as the default error display shows `content`: the stop icon,
+// one OK button without an icon of its own, no minimise or maximise box, and
+// the text in a view that wraps (inside a word longer than a line too) and
+// scrolls when it is higher than the screen allows.
+void PrepareErrorBox(QMessageBox& box, const ErrorBox& content);
+
+// The message shown for an error that is none of the numeric core's.
+inline constexpr char16_t kUnexpectedErrorMessage[] = u"Erreur interne : le calcul n'a pas pu aboutir";
+// The message shown when memory runs out.
+inline constexpr char16_t kOutOfMemoryMessage[] = u"Mémoire insuffisante";
+
 class TApplication : public QApplication {
   Q_OBJECT
 
  public:
   using ErrorDisplay = std::function<void(const ErrorBox&)>;
 
-  // The title comes from the program file's path as the system reports it.
-  TApplication(int& argc, char** argv);
+  // Qt is handed the program's name alone: the program reads no command line,
+  // so Qt's own options (-reverse, -qwindowtitle...) have no effect; its
+  // environment variables still do. The title comes from the program file's
+  // path as the system reports it.
+  explicit TApplication(char* program_name);
   ~TApplication() override;
 
   const QString& Title() const { return title_; }
@@ -73,17 +90,35 @@ class TApplication : public QApplication {
   // The default error display: a message box, or the hook when one is set.
   void ShowException(const numeric::EError& error);
   void ShowMessageText(const QString& message);
+  // Memory ran out: shows the box made beforehand, allocating nothing
+  // of its own.
+  void ShowOutOfMemory() noexcept;
+  // Makes that box, once: done before the first command runs (Guarded()),
+  // while memory is plentiful and off the path to the first frame (its icons
+  // and text layout cost as much as the form itself).
+  void PrepareOutOfMemoryBox();
+  bool OutOfMemoryBoxReady() const { return out_of_memory_box_ != nullptr; }
   // Replaces the message box (tests); an empty function restores it.
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
+
+  // Installs Qt's own translations for `locale`'s language (the catalogue of
+  // that language only), in place of those installed before; false when
+  // there is none for it.
+  bool LoadToolkitTranslations(const QLocale& locale);
 
  protected:
   bool event(QEvent* event) override;
 
  private:
+  ErrorBox BoxFor(const QString& message) const;
   void ShowErrorBox(const ErrorBox& box);
 
   QString title_;
   ErrorDisplay error_display_;
+  std::unique_ptr<QTranslator> toolkit_translator_;
+  // What memory running out shows, made while memory is plentiful.
+  ErrorBox out_of_memory_;
+  std::unique_ptr<QMessageBox> out_of_memory_box_;
   std::vector<std::unique_ptr<QWidget>> forms_;
 };
 

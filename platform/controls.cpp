@@ -4,7 +4,10 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QWindow>
 #include <QStringList>
 #include <QTimer>
 
@@ -69,6 +72,73 @@ bool TForm::event(QEvent* event) {
     QTimer::singleShot(0, this, &TForm::EnterFirstControl);
   }
   return QScrollArea::event(event);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  if (!shown_ && !event->spontaneous()) {
+    shown_ = true;
+    outer_size_ = size();
+    designed_place_ = pos();
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    PlaceOnScreen();
+  }
+  QScrollArea::showEvent(event);
+}
+
+namespace {
+// Within a pixel: at a fractional scale, places and sizes are rounded on
+// their way from screen pixels.
+bool Near(QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1; }
+bool Near(QSize a, QSize b) { return Near(QPoint(a.width(), a.height()), QPoint(b.width(), b.height())); }
+}  // namespace
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* window = windowHandle();
+  if (watched != window) return QScrollArea::eventFilter(watched, event);
+  const bool normal = (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+  bool done = false;
+  if (!framed_ && event->type() == QEvent::Expose && window->isExposed() && normal) {
+    // Mapped, so framed by the window manager if it draws frames.
+    framed_ = true;
+    following_.start();
+    if (window->frameMargins() != placed_with_) PlaceOnScreen();
+  } else if (framed_ && normal && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (window->frameMargins() != placed_with_) {
+      // The frame came later than the first frame drawn.
+      PlaceOnScreen();
+    } else if (!Near(window->geometry().size(), requested_.size())) {
+      done = true;  // resized since: no longer the window manager's answer
+    } else if (!Near(window->geometry().topLeft(), requested_.topLeft())) {
+      // The size asked for, at another place: a request the window manager
+      // had while still mapping the window lost its place (openbox, under
+      // load). Asked again, a bounded number of times.
+      ++corrections_;
+      PlaceOnScreen();
+    }
+  }
+  if (framed_ && (done || corrections_ >= kMaxCorrections || following_.hasExpired(kFollowMs))) {
+    // From here on the window is the user's to move.
+    window->removeEventFilter(this);
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void TForm::PlaceOnScreen() {
+  // The outer size, frame included, is the designed one, and the client area
+  // what the frame leaves; the designed place is kept where the window fits
+  // on the screen, else the window is moved (and cut to the screen's size)
+  // into the screen's available area.
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QRect available = screen()->availableGeometry();
+  QRect outer(designed_place_, outer_size_.boundedTo(available.size()));
+  if (outer.right() > available.right()) outer.moveRight(available.right());
+  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+  if (outer.left() < available.left()) outer.moveLeft(available.left());
+  if (outer.top() < available.top()) outer.moveTop(available.top());
+  placed_with_ = frame;
+  requested_ = QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), outer.size().shrunkBy(frame));
+  resize(requested_.size());
+  move(outer.topLeft());
 }
 
 void TForm::EnterFirstControl() {
@@ -146,6 +216,20 @@ void TEdit::focusInEvent(QFocusEvent* event) {
       // The window was activated again: the selection is as it was.
       break;
   }
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  // Up and Down move the caret as Left and Right do, as the system's
+  // single-line boxes have it (with Shift they extend the selection).
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    QKeyEvent sideways(event->type(), event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right, event->modifiers(),
+                       event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
+                       event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QLineEdit::keyPressEvent(&sideways);
+    event->setAccepted(sideways.isAccepted());
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void TEdit::changeEvent(QEvent* event) {

@@ -2,15 +2,17 @@
 // Widgets.
 //
 // TForm: a top-level window whose client area scrolls when it becomes smaller
-// than the controls (automatic scrolling), with the designed position and the
-// font given as a character height in pixels. TEdit: a single-line box with no
-// length limit of its own, that selects its whole text when the keyboard
-// brings the focus to it and shows no selection without the focus. TButton: a
+// than the controls (automatic scrolling), with the designed position and
+// outer size, and the font given as a character height in pixels. TEdit: a
+// single-line box with no length limit of its own, that selects its whole
+// text when the keyboard brings the focus to it, shows no selection without
+// the focus, and moves the caret with all four arrow keys. TButton: a
 // push button that is neither default nor cancel button, runs on Space and on
 // Enter only while it has the focus, is drawn as the default button while it
 // has the focus, and passes the focus on with the arrow keys.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,14 +31,32 @@ class TForm : public QScrollArea {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FocusChanged(QWidget* old_widget, QWidget* now);
   void EnterFirstControl();
   void ScrollInView(QWidget* control);
+  void PlaceOnScreen();
 
   bool entered_ = false;
+  // The size and place the description gives, the frame included: taken
+  // when the form is first shown, applied again once the window manager has
+  // framed the window (Qt knows the frame only then).
+  bool shown_ = false;
+  bool framed_ = false;
+  QSize outer_size_;
+  QPoint designed_place_;
+  QMargins placed_with_;
+  // The client area last asked for. For a short while after the window is
+  // framed, a different answer from the window manager is corrected.
+  QRect requested_;
+  QElapsedTimer following_;
+  int corrections_ = 0;
+  static constexpr int kMaxCorrections = 2;
+  static constexpr qint64 kFollowMs = 3000;
 };
 
 class TEdit : public QLineEdit {
@@ -55,6 +75,7 @@ class TEdit : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void HideInactiveSelection();

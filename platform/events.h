@@ -1,14 +1,16 @@
 // The bridge from a control's event to a form's handler.
 //
 // Qt supports no recovery from an exception that passes through its event
-// dispatch, so every handler runs inside Guarded(): an error that the handler
+// dispatch, so every handler runs inside Guarded(): whatever the handler
 // lets through is caught here, at the edge, and handed to the application's
 // default error display. The handlers themselves catch nothing.
 #pragma once
 
 #include <QAbstractButton>
 #include <QObject>
+#include <QString>
 
+#include <exception>
 #include <new>
 
 #include "numeric/errors.h"
@@ -16,15 +18,29 @@
 
 namespace platform {
 
-// Runs `handler`; an error it raises goes to the default error display.
+// Runs `handler`, once the box for memory running out is made; an error it
+// raises goes to the default error display: the core's errors with their own
+// message, memory running out with that box, anything else (a standard
+// exception or not) with a plain French message. Nothing leaves it.
 template <typename Handler>
-void Guarded(Handler&& handler) {
+void Guarded(Handler&& handler) noexcept {
   try {
-    handler();
-  } catch (const numeric::EError& error) {
-    Application()->ShowException(error);
+    try {
+      Application()->PrepareOutOfMemoryBox();
+      handler();
+    } catch (const numeric::EError& error) {
+      Application()->ShowException(error);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      // A standard exception's what() is neither French nor meant for the user.
+      Application()->ShowMessageText(QString::fromUtf16(kUnexpectedErrorMessage));
+    }
   } catch (const std::bad_alloc&) {
-    Application()->ShowMessageText(QStringLiteral("Mémoire insuffisante"));
+    // From the handler, or from showing its error: nothing more is allocated.
+    Application()->ShowOutOfMemory();
+  } catch (...) {
+    // Showing the error failed: the window stays as it was.
   }
 }
 

@@ -11,6 +11,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-urw-base35
+  qt6-translations-l10n
 )
 
 packages=(
@@ -19,6 +20,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   python3 xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
+  # Qt's own texts in the user's language; a window manager for the
+  # real-window test
+  qt6-translations-l10n openbox
   # Windows: the MinGW-w64 cross compiler, GoogleTest's sources, Wine to run
   # the tests (with its own fonts, as on the machines the tests were measured
   # on), NSIS for the installer (CMake itself writes the zip)

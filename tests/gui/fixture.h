@@ -23,7 +23,8 @@ class FormFixture {
 
   diedre::TForm1& form() { return *form_; }
   const std::vector<platform::ErrorBox>& boxes() const { return boxes_; }
-  // The control of that object name; fails the test when it is missing.
+  // The control of that object name and class, or nullptr when the form has
+  // none; it does not fail the test by itself.
   template <typename T = QWidget>
   T* control(const char* name) {
     return form_->findChild<T*>(QLatin1String(name));

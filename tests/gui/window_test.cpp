@@ -2,12 +2,23 @@
 // goes, what the keys do, the command behind the button and how its errors
 // are shown.
 #include <QAbstractButton>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 #include <QtMath>
 
 #include <array>
@@ -34,9 +45,49 @@ QString FocusName() {
   return w == nullptr ? QStringLiteral("(none)") : w->objectName();
 }
 
-// True when the button draws itself as the default button.
-bool DrawnAsDefault(QPushButton* button) {
-  return button->isDefault();
+// The window's outer rectangle (frame included) and its client size on the
+// test screen, 1280 x 1024 pixels with a frame of 2 pixels (screen.json), at
+// each scale the tests run at. Where the designed place (383, 264) keeps the
+// 655 x 487 window on the screen it stays; where it does not, the window is
+// moved, and cut to the screen's width, into the screen.
+struct Placement {
+  QRect outer;
+  QSize client;
+};
+Placement ExpectedPlacement(qreal scale) {
+  if (qFuzzyCompare(scale, 1.5)) {
+    // The screen is 853 x 683: the window's right and bottom edges lie on the screen's.
+    return {QRect(198, 196, 655, 487), QSize(653, 485)};
+  }
+  if (qFuzzyCompare(scale, 2.0)) {
+    // The screen is 640 x 512, narrower than the window.
+    return {QRect(0, 25, 640, 487), QSize(638, 485)};
+  }
+  return {QRect(383, 264, 655, 487), QSize(651, 483)};
+}
+
+// The button as it draws itself, and as the style draws a push button of the
+// same size, text and state, once as the default button and once not, over
+// the form's colour.
+QImage Drawn(QPushButton* button) {
+  return button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+QImage StyleDrawn(QPushButton* button, bool as_default) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.state |= QStyle::State_Raised;
+  option.text = button->text();
+  option.features = as_default ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+  const qreal ratio = button->devicePixelRatioF();
+  QImage image((QSizeF(button->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  // On the form's colour, which shows at the button's rounded corners.
+  image.fill(button->palette().color(QPalette::Window));
+  QPainter painter(&image);
+  painter.setFont(button->font());
+  button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+  painter.end();
+  return image;
 }
 
 }  // namespace
@@ -102,8 +153,10 @@ void WindowTest::windowAtStart() {
   diedre::TForm1& form = f.form();
   QCOMPARE(form.objectName(), QStringLiteral("Form1"));
   QCOMPARE(form.windowTitle(), QStringLiteral("Calcul de l'Angle de deux plans"));
-  QCOMPARE(form.size(), QSize(655, 487));
-  QCOMPARE(form.pos(), QPoint(383, 264));
+  // 655 x 487 with the frame, at the designed place where it fits.
+  const Placement expected = ExpectedPlacement(form.devicePixelRatioF());
+  QCOMPARE(form.frameGeometry(), expected.outer);
+  QCOMPARE(form.size(), expected.client);
   QCOMPARE(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
   QCOMPARE(form.font().pixelSize(), 14);
   // The icon "MAINICON", on the application and so on its window.
@@ -142,8 +195,21 @@ void WindowTest::windowAtStart() {
   // Neither default nor cancel button.
   auto* calcul = f.control<QPushButton>("Calcul");
   QVERIFY(!calcul->autoDefault());
-  QVERIFY(!DrawnAsDefault(calcul));
+  QVERIFY(!calcul->isDefault());
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
+}
+
+void WindowTest::windowManagerAnswerCorrected() {
+  // Just after the window is framed, a window manager that puts it
+  // elsewhere than asked (openbox does, under load, with a request it had
+  // while mapping the window) is asked once more.
+  FormFixture f;
+  diedre::TForm1& form = f.form();
+  const Placement expected = ExpectedPlacement(form.devicePixelRatioF());
+  QCOMPARE(form.frameGeometry(), expected.outer);
+  form.windowHandle()->setPosition(expected.outer.topLeft() + QPoint(30, 40));
+  QTRY_COMPARE(form.frameGeometry(), expected.outer);
+  QCOMPARE(form.size(), expected.client);
 }
 
 void WindowTest::focusAtStart() {
@@ -249,11 +315,15 @@ void WindowTest::keys() {
 void WindowTest::buttonDrawnAsDefaultWithFocus() {
   FormFixture f;
   auto* calcul = f.control<QPushButton>("Calcul");
-  QVERIFY(!DrawnAsDefault(calcul));
+  // Without the focus it looks like any push button.
+  QCOMPARE(Drawn(calcul), StyleDrawn(calcul, false));
   calcul->setFocus(Qt::TabFocusReason);
-  QVERIFY(DrawnAsDefault(calcul));
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+  // With it, like the default button, which the style draws differently.
+  QVERIFY(StyleDrawn(calcul, true) != StyleDrawn(calcul, false));
+  QCOMPARE(Drawn(calcul), StyleDrawn(calcul, true));
   f.key(Qt::Key_Tab);
-  QVERIFY(!DrawnAsDefault(calcul));
+  QCOMPARE(Drawn(calcul), StyleDrawn(calcul, false));
 }
 
 void WindowTest::arrowsOnButton_data() {
@@ -276,16 +346,42 @@ void WindowTest::arrowsOnButton() {
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
 }
 
+void WindowTest::arrowsInBoxMoveCaret_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<QString>("selected");
+  const int none = Qt::NoModifier;
+  const int shift = Qt::ShiftModifier;
+  // ed_za holds "100".
+  QTest::newRow("Right") << int(Qt::Key_Right) << none << 1 << 2 << "";
+  QTest::newRow("Left") << int(Qt::Key_Left) << none << 1 << 0 << "";
+  QTest::newRow("Down as Right") << int(Qt::Key_Down) << none << 1 << 2 << "";
+  QTest::newRow("Up as Left") << int(Qt::Key_Up) << none << 1 << 0 << "";
+  QTest::newRow("Up at the start") << int(Qt::Key_Up) << none << 0 << 0 << "";
+  QTest::newRow("Down at the end") << int(Qt::Key_Down) << none << 3 << 3 << "";
+  QTest::newRow("Shift+Down selects") << int(Qt::Key_Down) << shift << 0 << 1 << "1";
+  QTest::newRow("Shift+Up selects") << int(Qt::Key_Up) << shift << 3 << 2 << "0";
+}
+
 void WindowTest::arrowsInBoxMoveCaret() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, from);
+  QFETCH(int, caret);
+  QFETCH(QString, selected);
   FormFixture f;
   auto* za = f.control<QLineEdit>("ed_za");
   za->setFocus(Qt::MouseFocusReason);
-  za->setCursorPosition(0);
-  f.key(Qt::Key_Right);
+  za->setCursorPosition(from);
+  const int scrolled = f.form().verticalScrollBar()->value();
+  f.key(static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
   QCOMPARE(FocusName(), QStringLiteral("ed_za"));
-  QCOMPARE(za->cursorPosition(), 1);
-  f.key(Qt::Key_Down);
-  QCOMPARE(FocusName(), QStringLiteral("ed_za"));
+  QCOMPARE(za->cursorPosition(), caret);
+  QCOMPARE(za->selectedText(), selected);
+  QCOMPARE(za->text(), QStringLiteral("100"));
+  QCOMPARE(f.form().verticalScrollBar()->value(), scrolled);
 }
 
 void WindowTest::pressAtStart() {
@@ -353,6 +449,9 @@ void WindowTest::errorBox() {
     Qt::WindowModality modality = Qt::NonModal;
     bool owned_by_form = true;
     bool modal_window = false;
+    bool button_has_icon = true;
+    Qt::WindowFlags flags;
+    QString shown;
   } seen;
   QTimer::singleShot(0, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -367,6 +466,11 @@ void WindowTest::errorBox() {
     seen.owned_by_form = box->parentWidget() != nullptr;
     // The application's modal window: the form's window takes no input.
     seen.modal_window = QGuiApplication::modalWindow() == box->windowHandle();
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.button_has_icon = !ok->icon().isNull();
+    seen.flags = box->windowFlags();
+    if (auto* view = box->findChild<QTextEdit*>(QStringLiteral("message"))) {
+      if (view->isVisible()) seen.shown = view->toPlainText();
+    }
     QTest::keyClick(box, Qt::Key_Return);
   });
   // A watchdog: should the box not close, it is closed here and the test fails.
@@ -380,6 +484,14 @@ void WindowTest::errorBox() {
   QCOMPARE(seen.icon, QMessageBox::Critical);
   QCOMPARE(seen.format, Qt::PlainText);
   QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(seen.shown, QStringLiteral("'' n'est pas une valeur flottante correcte."));
+  // The OK button shows no icon, whatever the theme gives it, and the window
+  // manager is asked for a title bar with a close box and no other.
+  QVERIFY(!seen.button_has_icon);
+  QVERIFY(seen.flags.testFlag(Qt::CustomizeWindowHint));
+  QVERIFY(seen.flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(seen.modality, Qt::ApplicationModal);
   QVERIFY(!seen.owned_by_form);
   QVERIFY(seen.modal_window);
@@ -390,6 +502,113 @@ void WindowTest::errorBox() {
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
   QVERIFY(f.control<QLineEdit>("ed_xa")->text().isEmpty());
   QCOMPARE(f.control<QLineEdit>("ed_ya")->text(), QStringLiteral("50"));
+}
+
+void WindowTest::longMessage_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("length");
+  QTest::addColumn<bool>("scrolls");
+  const QString words = QStringLiteral("x ").repeated(2027);
+  // The longest text that is still quoted: one word of 4,054 letters.
+  QTest::newRow("one long word") << QString(4054, u'x') << 4097 << false;
+  QTest::newRow("many short words") << words.left(4054) << 4097 << false;
+  QTest::newRow("short") << QStringLiteral("x") << 44 << false;
+}
+
+void WindowTest::longMessage() {
+  QFETCH(QString, typed);
+  QFETCH(int, length);
+  QFETCH(bool, scrolls);
+  FormFixture f;
+  platform::Application()->SetErrorDisplay({});  // the real message box
+  f.control<QLineEdit>("ed_xa")->setText(typed);
+  const QString message = QStringLiteral("'") + typed + QStringLiteral("' n'est pas une valeur flottante correcte.");
+  QCOMPARE(message.size(), length);
+  struct Seen {
+    bool open = false;
+    QString shown;
+    bool on_screen = false;
+    bool inside_box = false;
+    qreal ideal_width = 0, view_width = 0;
+    qreal text_height = 0, view_height = 0;
+    int lines = 0;
+    bool scroll_bar = false;
+    bool all_reachable = false;
+  } seen;
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen.open = true;
+    auto* view = box->findChild<QTextEdit*>(QStringLiteral("message"));
+    if (view != nullptr && view->isVisible()) {
+      seen.shown = view->toPlainText();
+      // Within the box's margins, not cut by its edge.
+      seen.inside_box = box->contentsRect().contains(view->geometry());
+      seen.ideal_width = view->document()->idealWidth();
+      seen.view_width = view->viewport()->width();
+      seen.text_height = view->document()->size().height();
+      seen.view_height = view->viewport()->height();
+      for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) seen.lines += b.layout()->lineCount();
+      QScrollBar* bar = view->verticalScrollBar();
+      seen.scroll_bar = bar->isVisible();
+      // Scrolled to the end, the last line is in view.
+      bar->setValue(bar->maximum());
+      seen.all_reachable = bar->value() + seen.view_height >= seen.text_height;
+    }
+    seen.on_screen = box->screen()->availableGeometry().contains(box->frameGeometry());
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTimer::singleShot(10000, &f.form(), [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QVERIFY(seen.open);
+  QCOMPARE(seen.shown, message);
+  QVERIFY(seen.on_screen);
+  QVERIFY(seen.inside_box);
+  // Every line fits the width: nothing is cut at the right edge.
+  QVERIFY2(seen.ideal_width <= seen.view_width,
+           qPrintable(QStringLiteral("%1 > %2").arg(seen.ideal_width).arg(seen.view_width)));
+  if (length > 1000) QVERIFY(seen.lines > 1);
+  QVERIFY(seen.all_reachable);
+  // On the 1280 x 1024 screen at the designed scale the whole message shows at once.
+  if (qFuzzyCompare(f.form().devicePixelRatioF(), 1.0)) {
+    QCOMPARE(seen.scroll_bar, scrolls);
+    QVERIFY(seen.text_height <= seen.view_height);
+  }
+}
+
+void WindowTest::toolkitTranslations() {
+  FormFixture f;
+  auto* xa = f.control<QLineEdit>("ed_xa");
+  // The box's own context menu, as a right click opens it: its entries, with
+  // neither the accelerator marks nor the shortcuts.
+  const auto menu_entries = [xa] {
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text().section(u'\t', 0, 0).remove(u'&');
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), xa->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(xa, &event);
+    QTest::qWait(50);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    return entries;
+  };
+  const QStringList english{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
+  const QStringList french{"Annuler", "Rétablir", "Couper", "Copier", "Coller", "Supprimer", "Tout sélectionner"};
+  platform::TApplication* app = platform::Application();
+  QCOMPARE(menu_entries(), english);  // the tests run under the C locale: no catalogue
+  QVERIFY(app->LoadToolkitTranslations(QLocale(QLocale::French, QLocale::France)));
+  QCOMPARE(menu_entries(), french);
+  QVERIFY(app->LoadToolkitTranslations(QLocale(QLocale::French, QLocale::Canada)));
+  QCOMPARE(menu_entries(), french);
+  QVERIFY(!app->LoadToolkitTranslations(QLocale::c()));
+  QCOMPARE(menu_entries(), english);
 }
 
 void WindowTest::separatorOnLocaleChange() {
@@ -519,9 +738,15 @@ void WindowTest::startRequest() {
   main->setAttribute(Qt::WA_ShowWithoutActivating, false);
   app->ShowMainForm(static_cast<platform::StartRequest>(request));
   QTRY_COMPARE(int(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
+  const Placement expected = ExpectedPlacement(main->devicePixelRatioF());
   if (state == Qt::WindowNoState) {
     QVERIFY(QTest::qWaitForWindowActive(main));
-    QCOMPARE(main->size(), QSize(655, 487));
+    QCOMPARE(main->frameGeometry(), expected.outer);
+    // Once a command has run, the box for memory running out is ready.
+    auto* calcul = main->findChild<QPushButton*>(QStringLiteral("Calcul"));
+    QVERIFY(calcul != nullptr);
+    calcul->click();
+    QVERIFY(app->OutOfMemoryBoxReady());
   }
   if (state == Qt::WindowMinimized) {
     QVERIFY(!main->isActiveWindow());
@@ -529,20 +754,30 @@ void WindowTest::startRequest() {
     main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
     main->show();
     QTRY_COMPARE(int(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)), 0);
-    QCOMPARE(main->size(), QSize(655, 487));
+    QCOMPARE(main->frameGeometry(), expected.outer);
   }
   main->hide();
 }
 
 void WindowTest::scaledScreen() {
   // Under QT_SCALE_FACTOR the layout is in device-independent pixels and
-  // stays as designed; the pictures and texts are drawn at the screen's scale.
+  // stays as designed; the pictures and texts are drawn at the screen's
+  // scale, and the window stays on the screen whole.
   FormFixture f;
   const qreal ratio = f.form().devicePixelRatioF();
+  QVERIFY(f.form().screen()->availableGeometry().contains(f.form().frameGeometry()));
   QCOMPARE(f.control<QWidget>("Calcul")->geometry(), QRect(551, 325, 90, 50));
-  QCOMPARE(f.form().size(), QSize(655, 487));
+  const QSize client = ExpectedPlacement(ratio).client;
+  QCOMPARE(f.form().size(), client);
   const QPixmap shot = f.form().grab();
-  QCOMPARE(shot.size(), (QSizeF(655, 487) * ratio).toSize());
-  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  QCOMPARE(shot.size(), (QSizeF(client) * ratio).toSize());
+  // What the screen cannot show is reached by scrolling.
+  QCOMPARE(f.form().horizontalScrollBar()->isVisible(), client.width() < 641);
+  f.key(Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(FocusName(), QStringLiteral("Calcul"));
+  QWidget* viewport = f.form().viewport();
+  auto* calcul = f.control<QWidget>("Calcul");
+  QVERIFY(viewport->rect().contains(QRect(calcul->mapTo(viewport, QPoint(0, 0)), calcul->size())));
+  QTest::mouseClick(calcul, Qt::LeftButton);
   QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
 }

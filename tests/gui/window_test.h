@@ -9,6 +9,7 @@ class WindowTest : public QObject {
   void controls_data();
   void controls();
   void windowAtStart();
+  void windowManagerAnswerCorrected();
   void focusAtStart();
   void tabCycle_data();
   void tabCycle();
@@ -18,12 +19,16 @@ class WindowTest : public QObject {
   void buttonDrawnAsDefaultWithFocus();
   void arrowsOnButton_data();
   void arrowsOnButton();
+  void arrowsInBoxMoveCaret_data();
   void arrowsInBoxMoveCaret();
   void pressAtStart();
   void emptyBox();
   void errorMessages_data();
   void errorMessages();
   void errorBox();
+  void longMessage_data();
+  void longMessage();
+  void toolkitTranslations();
   void separatorOnLocaleChange();
   void titleRule_data();
   void titleRule();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real window as a user meets it: under an X server of its own, the
-# program starts, its window is found by its caption, Calcul is pressed with
-# real X input, and the result is read the way a screen reader reads it
-# (AT-SPI). A screenshot of the window is kept.
+# The real window as a user meets it, under an X server of its own: first
+# with no window manager (the program started with Qt's own options, which
+# change nothing), then under openbox, which draws frames, in French, and at
+# twice the scale. The window is found by its caption, driven with real X
+# input, and read the way a screen reader reads it (AT-SPI). Screenshots are
+# kept beside <screenshot.png>.
 #
 #   run.sh <program> <screenshot.png>
 #
@@ -20,21 +22,40 @@ fi
 # The system Python: pyatspi comes as a Debian package.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-for tool in xdotool import dbus-run-session "$python"; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing tool: $tool" >&2; exit 1; }
+for tool in xdotool xprop xwininfo import openbox dbus-run-session "$python"; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "missing tool: $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
 # A private X server and a scratch folder $work, both gone when this ends.
 . "$here/../../../scripts/xvfb.sh"
 xvfb_start
 echo "display $DISPLAY"
+openbox_pid=
+trap '[ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true; xvfb_cleanup' EXIT
 
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export QT_ACCESSIBILITY=1
 export NO_AT_BRIDGE=0
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 
-dbus-run-session -- "$python" "$here/drive.py" "$program" "$shot" </dev/null
+drive() {  # drive <mode> <screenshot>
+  echo "== $1"
+  dbus-run-session -- "$python" "$here/drive.py" "$program" "$2" "$1" </dev/null
+}
+
+LC_ALL=C.UTF-8 drive plain "$shot"
+
+# A window manager that draws frames; it is ready once it has announced itself.
+openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
+openbox_pid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$openbox_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; exit 1; }
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
+
+LC_ALL=fr_FR.UTF-8 drive framed "${shot%.png}-framed.png"
+LC_ALL=C.UTF-8 QT_SCALE_FACTOR=2 drive scaled "${shot%.png}-scaled.png"

@@ -59,8 +59,8 @@ struct FullDevice {
 };
 FullDevice OpenFullDevice();
 
-// The processors the system says it has online, as counted by the system
-// itself; 0 when it does not tell.
+// The processors the system says this process may run on, as counted by the
+// system itself; 0 when it does not tell.
 unsigned ProcessorsOnline();
 
 }  // namespace cli_test

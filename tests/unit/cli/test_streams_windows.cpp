@@ -107,10 +107,16 @@ FullDevice OpenFullDevice() {
   return full;
 }
 
+// On Windows the processors a process may run on are those of its affinity
+// mask (a start with "start /affinity", or a CPU set given to Wine, narrows
+// it), and that is what the C++ library counts.
 unsigned ProcessorsOnline() {
-  SYSTEM_INFO info{};
-  ::GetSystemInfo(&info);
-  return info.dwNumberOfProcessors;
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 0;
+  unsigned count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
 }
 
 }  // namespace cli_test
