@@ -282,27 +282,27 @@ void TApplication::EnableTaskWindows() noexcept {
 }
 
 LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  TApplication* self = nullptr;
-  if (message == WM_NCCREATE) {
-    self = static_cast<TApplication*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->handle_ = hwnd;
-  } else {
-    self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  }
+  TApplication* self = WindowObject<TApplication>(hwnd, message, lparam);
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  // No exception leaves a window procedure: the system's code between the
-  // message loop and this procedure cannot pass one on.
+  if (message == WM_NCCREATE) self->handle_ = hwnd;
   try {
     return self->HandleMessage(message, wparam, lparam);
-  } catch (const numeric::EError& error) {
-    self->ShowException(error);
-  } catch (const std::bad_alloc&) {
-    self->ShowOutOfMemory();
   } catch (...) {
-    self->ShowUnexpectedError();
+    self->ShowCurrentException();
   }
   return 0;
+}
+
+void TApplication::ShowCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const numeric::EError& error) {
+    ShowException(error);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+  } catch (...) {
+    ShowUnexpectedError();
+  }
 }
 
 LRESULT TApplication::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -30,6 +30,18 @@ namespace platform::win32 {
 
 class TForm;
 
+// The object behind a window of ours: handed over in the creation parameters
+// of WM_NCCREATE and kept in GWLP_USERDATA; null before that message.
+template <class Window>
+Window* WindowObject(HWND hwnd, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return self;
+  }
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
 // How the program was asked to show its window.
 enum class StartRequest { kNormal, kMaximized, kMinimizedNoActivate };
 
@@ -101,6 +113,10 @@ class TApplication {
   void ShowOutOfMemory() noexcept;
   // Shown for a failure that is none of the program's own errors.
   void ShowUnexpectedError() noexcept;
+  // Called inside a `catch (...)`: shows the exception being handled with the
+  // display that suits it. The window procedures end with it, since the
+  // system's code between the message loop and them cannot pass one on.
+  void ShowCurrentException() noexcept;
   // Replaces the message box (tests); an empty function restores it.
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
 

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 
 #include "numeric/errors.h"
@@ -216,25 +215,15 @@ bool TForm::IsMainForm() const { return application_.MainForm() == this; }
 // --- The window procedure ----------------------------------------------------
 
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  TForm* self = nullptr;
-  if (message == WM_NCCREATE) {
-    self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->handle_ = hwnd;
-  } else {
-    self = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  }
+  TForm* self = WindowObject<TForm>(hwnd, message, lparam);
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message == WM_NCCREATE) self->handle_ = hwnd;
   // No exception leaves a window procedure: the system's code between the
   // message loop and this procedure cannot pass one on.
   try {
     return self->HandleMessage(message, wparam, lparam);
-  } catch (const numeric::EError& error) {
-    self->application_.ShowException(error);
-  } catch (const std::bad_alloc&) {
-    self->application_.ShowOutOfMemory();
   } catch (...) {
-    self->application_.ShowUnexpectedError();
+    self->application_.ShowCurrentException();
   }
   return 0;
 }
@@ -540,12 +529,8 @@ LRESULT CALLBACK TForm::ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   auto* self = reinterpret_cast<TForm*>(self_data);
   try {
     return self->HandleControlMessage(static_cast<std::size_t>(index), hwnd, message, wparam, lparam);
-  } catch (const numeric::EError& error) {
-    self->application_.ShowException(error);
-  } catch (const std::bad_alloc&) {
-    self->application_.ShowOutOfMemory();
   } catch (...) {
-    self->application_.ShowUnexpectedError();
+    self->application_.ShowCurrentException();
   }
   return 0;
 }
