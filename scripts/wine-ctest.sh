@@ -13,23 +13,10 @@ cd "$(dirname "$0")/.."
 build=${DIEDRE_WINDOWS_BUILD:-build/windows}
 [ -d "$build" ] || { echo "wine-ctest: no $build; run cmake --preset windows and build first" >&2; exit 2; }
 
-export WINEPREFIX="$PWD/$build/wine"   # the same as the windows test preset
-export WINEDEBUG=-all                  # no Wine traces in the tests' output
-# No .NET or Internet Explorer install prompt; a crash fails the test at once
-# instead of opening the debugger.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export WINEARCH=win64
-
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+. scripts/wine-env.sh
+wine_env "$PWD/$build/wine"   # the same prefix as the windows test preset
 [ -x "$wine" ] || { echo "wine-ctest: $wine not found (Debian package wine64)" >&2; exit 2; }
-
-stop_server() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
-trap stop_server EXIT
-
-mkdir -p "$WINEPREFIX"   # the server needs the folder; the first program fills it (about 5 s)
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+trap wine_stop EXIT
+wine_start
 
 ctest --preset windows "$@"

@@ -22,23 +22,15 @@ linux_cli=$linux_build/cli/diedre-cli
 windows_cli=$windows_build/cli/diedre-cli.exe
 cases=$linux_build/bench/bench_cli_cases
 
-export WINEPREFIX="$PWD/$windows_build/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+. scripts/wine-env.sh
+wine_env "$PWD/$windows_build/wine"
 work=$(mktemp -d)
 stop() {
-  "$wineserver" -k </dev/null >/dev/null 2>&1 || true
-  "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+  wine_stop
   rm -rf "$work"
 }
 trap stop EXIT
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+wine_start
 
 "$cases" "$lines" >"$work/big.csv"
 # The two must agree before their times mean anything.

@@ -16,9 +16,8 @@
 # it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+. "$here/../../scripts/wine-env.sh"
+wine_env "${DIEDRE_GUI_WINEPREFIX:?set DIEDRE_GUI_WINEPREFIX}"
 if ! command -v Xvfb >/dev/null 2>&1 || [ ! -x "$wine" ] || [ -z "$wineserver" ]; then
   echo "Xvfb or Wine is not installed: skipped"
   exit 77
@@ -27,9 +26,6 @@ fi
 program=$1
 shift
 
-export WINEPREFIX=${DIEDRE_GUI_WINEPREFIX:?set DIEDRE_GUI_WINEPREFIX}
-export WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset WAYLAND_DISPLAY
 
 # A private X server and a scratch folder $work, both gone when this ends.
@@ -45,8 +41,7 @@ for a in "$@"; do
   esac
 done
 
-stop_wine() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
-trap 'stop_wine; xvfb_cleanup' EXIT
+trap 'wine_stop; xvfb_cleanup' EXIT
 mkdir -p "$WINEPREFIX"
 # Wine's own desktop in one X window, with its task bar: the programs' windows
 # are managed, activated, minimised and restored by Wine as on Windows, with
@@ -69,8 +64,7 @@ if [ -d /usr/share/wine/fonts ]; then
   cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
 # The server and the services it starts must not hold this script's streams.
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+wine_start
 
 set +e
 "$wine" "$program" "${args[@]}" </dev/null &

@@ -32,25 +32,16 @@ else
 fi
 echo "cli-differential: seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
 
-# The Wine prefix of the Windows build's tests, with its server started
-# apart from our streams (see scripts/wine-ctest.sh).
-export WINEPREFIX="$PWD/$windows_build/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+# The Wine prefix of the Windows build's tests.
+. scripts/wine-env.sh
+wine_env "$PWD/$windows_build/wine"
 work=$(mktemp -d)
 stop() {
-  "$wineserver" -k </dev/null >/dev/null 2>&1 || true
-  "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+  wine_stop
   rm -rf "$work"
 }
 trap stop EXIT
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+wine_start
 # The arguments reach Wine as UTF-8 bytes, and Wine reads them by the locale.
 export LC_ALL=C.UTF-8
 

@@ -14,17 +14,9 @@ if [ "${1:-}" != --on-display ]; then
   exec xvfb-run -a "$0" --on-display "$@"
 fi
 shift
-wine=$1
-export WINEPREFIX=$2
+. "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_env "$2" "$1"   # the prefix is kept in the build folder
 shift 2
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export WINEARCH=win64
-wineserver=$(dirname "$wine")/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-stop() { "$wineserver" -k </dev/null >/dev/null 2>&1 || true; "$wineserver" -w </dev/null >/dev/null 2>&1 || true; }
-trap stop EXIT
-mkdir -p "$WINEPREFIX"   # made on the first run (about 5 s), kept in the build folder
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+trap wine_stop EXIT
+wine_start
 "$wine" "$@"
