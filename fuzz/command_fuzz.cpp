@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "diedre/command.h"
+#include "fuzz/command_input.h"
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
@@ -29,9 +30,6 @@
 namespace {
 
 using numeric::Real6;
-
-constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
-    "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
 
 // The angle between the normals SB x SA and SC x SB, computed apart in
 // extended precision from the stored coordinates, when it is well defined:
@@ -95,18 +93,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);
-  const char separator = (size > 0 && (data[0] & 1) != 0) ? ',' : '.';
-  diedre::CoordinateTexts texts;
-  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kStartupTexts[i];
-  if (size > 1) {
-    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::size_t cut = rest.find('\n');
-      texts[i] = rest.substr(0, cut);
-      if (cut == std::string_view::npos) break;
-      rest.remove_prefix(cut + 1);
-    }
-  }
+  const fuzz::CommandInput input = fuzz::ReadCommandInput(data, size);
+  const char separator = input.separator;
+  const diedre::CoordinateTexts& texts = input.texts;
 
   const fuzz::BoxVerdict expected = fuzz::FirstFailingBox(texts.data(), texts.size(), separator);
   fuzz::CheckStartupState("after reading the boxes alone");

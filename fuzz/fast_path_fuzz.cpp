@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "diedre/command.h"
+#include "fuzz/command_input.h"
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
 #include "numeric/fast_text_to_number.h"
@@ -23,9 +24,6 @@
 #include "numeric/text_to_number.h"
 
 namespace {
-
-constexpr std::array<std::string_view, diedre::kCoordinateCount> kStartupTexts = {
-    "20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"};
 
 // A result or an error, as one comparable text: the six bytes in hex, or the
 // error class and its whole message.
@@ -62,18 +60,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);
-  const char separator = (size > 0 && (data[0] & 1) != 0) ? ',' : '.';
-  diedre::CoordinateTexts texts;
-  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kStartupTexts[i];
-  if (size > 1) {
-    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::size_t cut = rest.find('\n');
-      texts[i] = rest.substr(0, cut);
-      if (cut == std::string_view::npos) break;
-      rest.remove_prefix(cut + 1);
-    }
-  }
+  const fuzz::CommandInput input = fuzz::ReadCommandInput(data, size);
+  const char separator = input.separator;
+  const diedre::CoordinateTexts& texts = input.texts;
 
   for (const std::string_view text : texts) {
     const std::string plain = Outcome([&] { return numeric::plain::TextToReal6(text, separator); });
