@@ -111,6 +111,17 @@ void ShowWrappedText(QMessageBox& box, const QString& text) {
   }
 }
 
+// Shows `box` until it is closed: while it is open every other window of the
+// program is blocked, and afterwards the window that was active is active
+// again.
+void ExecRestoringActiveWindow(QMessageBox& box) {
+  QPointer<QWidget> previous = QApplication::activeWindow();
+  box.exec();
+  if (QWidget* window = previous.data(); window != nullptr && window->isVisible()) {
+    window->activateWindow();
+  }
+}
+
 }  // namespace
 
 void PrepareErrorBox(QMessageBox& box, const ErrorBox& content) {
@@ -244,27 +255,17 @@ void TApplication::ShowOutOfMemory() noexcept {
     // Made before the first command ran; made here, if it must be, when
     // memory ran out before that.
     PrepareOutOfMemoryBox();
-    QPointer<QWidget> previous = activeWindow();
-    out_of_memory_box_->exec();
-    if (QWidget* window = previous.data(); window != nullptr && window->isVisible()) {
-      window->activateWindow();
-    }
+    ExecRestoringActiveWindow(*out_of_memory_box_);
   } catch (...) {
     // Not even the prepared box could be shown: the window stays as it was.
   }
 }
 
 void TApplication::ShowErrorBox(const ErrorBox& box) {
-  // Owned by the application, not by a form: while it is open every other
-  // window of the program is blocked, and afterwards the window that was
-  // active is active again.
-  QPointer<QWidget> previous = activeWindow();
+  // Owned by the application, not by a form.
   QMessageBox message;
   PrepareErrorBox(message, box);
-  message.exec();
-  if (QWidget* window = previous.data(); window != nullptr && window->isVisible()) {
-    window->activateWindow();
-  }
+  ExecRestoringActiveWindow(message);
 }
 
 }  // namespace platform
