@@ -69,6 +69,8 @@ class BridgeTest : public QObject {
  private slots:
   void init();
   void cleanup();
+  // First: it needs an application in which no command has run yet.
+  void outOfMemoryBoxMadeForFirstCommand();
   void errors_data();
   void errors();
   void outOfMemoryAllocatesNothing();
@@ -91,6 +93,17 @@ void BridgeTest::init() {
 }
 
 void BridgeTest::cleanup() { platform::Application()->SetErrorDisplay({}); }
+
+void BridgeTest::outOfMemoryBoxMadeForFirstCommand() {
+  platform::TApplication* app = platform::Application();
+  // Not at start-up: it would delay the first frame.
+  QVERIFY(!app->OutOfMemoryBoxReady());
+  bool ready_in_handler = false;
+  platform::Guarded([app, &ready_in_handler] { ready_in_handler = app->OutOfMemoryBoxReady(); });
+  // Already there while the first command runs, before it can use up memory.
+  QVERIFY(ready_in_handler);
+  QCOMPARE(shown_, 0);
+}
 
 namespace {
 enum class Thrown { kConvert, kOverflow, kRuntime, kLogic, kInteger, kBadAlloc, kNothing };

@@ -742,11 +742,6 @@ void WindowTest::startRequest() {
   if (state == Qt::WindowNoState) {
     QVERIFY(QTest::qWaitForWindowActive(main));
     QCOMPARE(main->frameGeometry(), expected.outer);
-    // Once a command has run, the box for memory running out is ready.
-    auto* calcul = main->findChild<QPushButton*>(QStringLiteral("Calcul"));
-    QVERIFY(calcul != nullptr);
-    calcul->click();
-    QVERIFY(app->OutOfMemoryBoxReady());
   }
   if (state == Qt::WindowMinimized) {
     QVERIFY(!main->isActiveWindow());
