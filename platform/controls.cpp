@@ -103,9 +103,12 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     following_.start();
     if (window->frameMargins() != placed_with_) PlaceOnScreen();
   } else if (framed_ && normal && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    // Asked again once the form itself has taken this answer in (after this
+    // filter): until then it still holds the place it asked for, and a
+    // request for that place would change nothing.
     if (window->frameMargins() != placed_with_) {
       // The frame came later than the first frame drawn.
-      PlaceOnScreen();
+      QMetaObject::invokeMethod(this, &TForm::PlaceOnScreen, Qt::QueuedConnection);
     } else if (!Near(window->geometry().size(), requested_.size())) {
       done = true;  // resized since: no longer the window manager's answer
     } else if (!Near(window->geometry().topLeft(), requested_.topLeft())) {
@@ -113,7 +116,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
       // had while still mapping the window lost its place (openbox, under
       // load). Asked again, a bounded number of times.
       ++corrections_;
-      PlaceOnScreen();
+      QMetaObject::invokeMethod(this, &TForm::PlaceOnScreen, Qt::QueuedConnection);
     }
   }
   if (framed_ && (done || corrections_ >= kMaxCorrections || following_.hasExpired(kFollowMs))) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextBlock>
@@ -207,7 +208,11 @@ void WindowTest::windowManagerAnswerCorrected() {
   diedre::TForm1& form = f.form();
   const Placement expected = ExpectedPlacement(form.devicePixelRatioF());
   QCOMPARE(form.frameGeometry(), expected.outer);
+  // The answer reaches the window later than the request: its arrival and
+  // the correction are both seen as changes of the window's place.
+  QSignalSpy moved(form.windowHandle(), &QWindow::xChanged);
   form.windowHandle()->setPosition(expected.outer.topLeft() + QPoint(30, 40));
+  QTRY_VERIFY(moved.size() >= 2);
   QTRY_COMPARE(form.frameGeometry(), expected.outer);
   QCOMPARE(form.size(), expected.client);
 }
