@@ -95,6 +95,12 @@ bool Near(QSize a, QSize b) { return Near(QPoint(a.width(), a.height()), QPoint(
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
   QWindow* window = windowHandle();
   if (watched != window) return QScrollArea::eventFilter(watched, event);
+  if (framed_ && following_.hasExpired(kFollowMs)) {
+    // Over, however long ago nothing happened to the window: this event,
+    // the user's move perhaps, is not acted on.
+    window->removeEventFilter(this);
+    return QScrollArea::eventFilter(watched, event);
+  }
   const bool normal = (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
   bool done = false;
   if (!framed_ && event->type() == QEvent::Expose && window->isExposed() && normal) {
@@ -119,7 +125,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
       QMetaObject::invokeMethod(this, &TForm::PlaceOnScreen, Qt::QueuedConnection);
     }
   }
-  if (framed_ && (done || corrections_ >= kMaxCorrections || following_.hasExpired(kFollowMs))) {
+  if (framed_ && (done || corrections_ >= kMaxCorrections)) {
     // From here on the window is the user's to move.
     window->removeEventFilter(this);
   }

@@ -217,6 +217,27 @@ void WindowTest::windowManagerAnswerCorrected() {
   QCOMPARE(form.size(), expected.client);
 }
 
+void WindowTest::windowTheUsersAfterFollowUp() {
+  // Once the short follow-up after framing is over, a move is the user's and
+  // stays, even when nothing at all happened to the window in between (here
+  // not even the caret's blinking, which would repaint it).
+  const int flash = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);
+  FormFixture f;
+  QApplication::setCursorFlashTime(flash);
+  QWindow* window = f.form().windowHandle();
+  const Placement expected = ExpectedPlacement(f.form().devicePixelRatioF());
+  QCOMPARE(f.form().frameGeometry(), expected.outer);
+  QTest::qWait(3500);  // longer than the follow-up lasts
+  QSignalSpy moved(window, &QWindow::xChanged);
+  window->setPosition(window->position() + QPoint(30, 40));
+  QTRY_COMPARE(moved.size(), 1);  // the move has reached the window
+  QTest::qWait(200);              // a correction would come in this time
+  QCOMPARE(moved.size(), 1);
+  QVERIFY(f.form().frameGeometry() != expected.outer);
+  QCOMPARE(f.form().size(), expected.client);
+}
+
 void WindowTest::focusAtStart() {
   FormFixture f;
   QCOMPARE(FocusName(), QStringLiteral("ed_xa"));

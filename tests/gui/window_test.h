@@ -10,6 +10,7 @@ class WindowTest : public QObject {
   void controls();
   void windowAtStart();
   void windowManagerAnswerCorrected();
+  void windowTheUsersAfterFollowUp();
   void focusAtStart();
   void tabCycle_data();
   void tabCycle();
