@@ -14,9 +14,10 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TApplication";
 // Texts that are shown when memory or something else failed: made before
-// anything can fail, so that showing them allocates nothing.
+// anything can fail, so that showing them allocates nothing. They are the Qt
+// window's texts, with the period the message-box rule gives them.
 constexpr wchar_t kOutOfMemory[] = L"Mémoire insuffisante.";
-constexpr wchar_t kUnexpectedError[] = L"Une erreur inattendue s'est produite.";
+constexpr wchar_t kUnexpectedError[] = L"Erreur interne : le calcul n'a pas pu aboutir.";
 
 // Read at start-up, before the application object exists, and again on every
 // settings-change announcement. One thread only: no lock.

@@ -762,8 +762,8 @@ TEST(Win32Application, NoExceptionCrossesTheWindowProcedure) {
     ThrowingForm::What what;
     const wchar_t* text;
   } rows[] = {{ThrowingForm::What::kBadAlloc, L"Mémoire insuffisante."},
-              {ThrowingForm::What::kRuntime, L"Une erreur inattendue s'est produite."},
-              {ThrowingForm::What::kInt, L"Une erreur inattendue s'est produite."}};
+              {ThrowingForm::What::kRuntime, L"Erreur interne : le calcul n'a pas pu aboutir."},
+              {ThrowingForm::What::kInt, L"Erreur interne : le calcul n'a pas pu aboutir."}};
   for (const auto& row : rows) {
     boxes.clear();
     form->what = row.what;
