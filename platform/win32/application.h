@@ -133,7 +133,10 @@ class TApplication {
   LRESULT OnSysCommand(WPARAM wparam, LPARAM lparam);
   LRESULT OnSettingChange(WPARAM wparam, LPARAM lparam);
   LRESULT OnClose();
-  void ShowBox(const wchar_t* text, const wchar_t* title) noexcept;
+  // A text made beforehand (no allocation on the way to the box itself).
+  void ShowFixed(const wchar_t* text) noexcept;
+  // The message box, with the style the hook is handed as well.
+  void ShowBox(const wchar_t* text, const wchar_t* title, UINT style) noexcept;
   void DisableTaskWindows() noexcept;
   void EnableTaskWindows() noexcept;
   static BOOL CALLBACK DisableOne(HWND hwnd, LPARAM self);
