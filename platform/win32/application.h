@@ -51,9 +51,10 @@ StartRequest StartRequestFrom(DWORD flags, WORD show_window);
 // The request this process was started with.
 StartRequest ReadStartRequest();
 
-// The title rule: drop everything up to the last '\' (or '/'), cut before the
-// first '.', and put every character after the first in lower case by the
-// user's locale; the first keeps its case. "C:\\X\\MY.TOOL.EXE" gives "My".
+// The title rule: drop everything up to the last '\' (only that one: a '/'
+// stays part of the name), cut before the first '.', and put every character
+// after the first in lower case by the user's locale; the first keeps its
+// case. "C:\\X\\MY.TOOL.EXE" gives "My".
 std::wstring TitleFromProgramPath(std::wstring_view path);
 // The program file's path as the system reports it.
 std::wstring ProgramPath();
