@@ -859,9 +859,10 @@ TEST(Win32Application, TitleFromProgramPath) {
 }
 
 TEST(Win32Application, TitleIsTakenFromThisProgramsPath) {
+  // This test program is win32_form_tests.exe, wherever it lies.
   win32::TApplication app(GetModuleHandleW(nullptr));
-  EXPECT_EQ(app.Title(), win32::TitleFromProgramPath(win32::ProgramPath()));
-  EXPECT_FALSE(app.Title().empty());
+  EXPECT_EQ(app.Title(), L"win32_form_tests");
+  EXPECT_EQ(WindowText(app.Handle()), L"win32_form_tests");
 }
 
 }  // namespace
