@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -612,6 +613,26 @@ TEST_F(FormFixture, CalculShowsTheAngleOfTheStartupPoints) {
   SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
   EXPECT_EQ(Angle(), kStartupAngle);
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A component loaded into the process (a hook, an input method, a driver) may
+// leave the extended unit at other settings; a click still computes under the
+// start-up ones, and the angle keeps its last digits.
+TEST_F(FormFixture, CalculRunsUnderTheStartupSettingsWhateverTheUnitHolds) {
+  const struct {
+    const char* what;
+    std::uint16_t control_word;
+  } rows[] = {{"53-bit precision", 0x027F}, {"rounding towards zero", 0x0F3F}, {"24-bit precision", 0x007F}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    form_->SetText(index::ed_Angl, L"");
+    numeric::fpu::LoadControlWord(row.control_word);
+    SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
+    EXPECT_EQ(numeric::fpu::ControlWord(), numeric::fpu::kStartupControlWord);
+    numeric::fpu::LoadStartupSettings();
+    EXPECT_EQ(Angle(), kStartupAngle);
+    EXPECT_TRUE(boxes_.empty());
+  }
 }
 
 TEST_F(FormFixture, ErrorsShowInTheBoxAndKeepTheResult) {
