@@ -619,9 +619,10 @@ void StartRequests(const std::wstring& exe) {
   }
   Step("started minimised without activation, then restored");
   if (Start(exe, SW_SHOWMINNOACTIVE, p)) {
-    Sleep(200);  // the start-up has settled: WaitForInputIdle returned and the windows exist
+    // WaitForInputIdle returned: the program is in its message loop, past
+    // showing its windows. The entry's state is polled for, not slept for.
+    CHECK(WaitFor([&] { return IsWindowVisible(p.app) && IsIconic(p.app); }), "no minimised task-bar entry");
     CHECK(!IsWindowVisible(p.form), "the form shows although the program started minimised");
-    CHECK(IsWindowVisible(p.app) && IsIconic(p.app), "no minimised task-bar entry");
     PostMessageW(p.app, WM_SYSCOMMAND, SC_RESTORE, 0);
     CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }), "restoring the entry does not show the form");
     CHECK(!IsIconic(p.form) && !IsZoomed(p.form), "the restored form is not in its normal state");
