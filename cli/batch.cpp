@@ -5,8 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>  // SSE2, part of every x86-64
-
+#include "cli/byte_bits.h"
 #include "numeric/errors.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
@@ -112,10 +111,7 @@ bool Process(const CoordinateTexts& texts, char separator, std::string& out, Com
 constexpr std::size_t kPaddedLineBytes = 1024;
 
 // The field separators among 16 bytes, one bit each, the first byte lowest.
-std::uint64_t SeparatorBits16(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator))));
-}
+std::uint64_t SeparatorBits16(const char* p) { return ByteBits16(p, kFieldSeparator); }
 
 // The same among 64 bytes.
 std::uint64_t SeparatorBits64(const char* p) {

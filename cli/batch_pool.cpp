@@ -1,10 +1,10 @@
 #include "cli/batch_pool.h"
 
 #include <bit>
-
-#include <emmintrin.h>  // SSE2, part of every x86-64
+#include <cstdint>
 
 #include "cli/batch.h"
+#include "cli/byte_bits.h"
 #include "cli/stream.h"
 #include "numeric/fpu.h"
 
@@ -28,7 +28,7 @@ Cut CutLines(std::string_view lines, std::size_t most_lines, std::size_t most_by
   const char* const p = lines.data();
   const std::size_t n = lines.size();
   Cut cut{0, 0};
-  auto take = [&](unsigned bits, std::size_t base) {
+  auto take = [&](std::uint64_t bits, std::size_t base) {
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(bits)) + 1;
       if (cut.lines != 0 && end > most_bytes) return true;
@@ -37,13 +37,9 @@ Cut CutLines(std::string_view lines, std::size_t most_lines, std::size_t most_by
     }
     return false;
   };
-  const __m128i newline = _mm_set1_epi8('\n');
   std::size_t base = 0;
   for (; base + 16 <= n; base += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
-    if (take(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))), base)) {
-      return cut;
-    }
+    if (take(ByteBits16(p + base, '\n'), base)) return cut;
   }
   for (; base < n; ++base) {  // the last bytes
     if (p[base] == '\n' && take(1, base)) return cut;

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace numeric {
 
@@ -57,19 +56,6 @@ class alignas(2) Real6 {
   // The significand with its leading 1: 2^39 <= significand < 2^40.
   constexpr std::uint64_t significand() const {
     return (std::uint64_t{1} << kFractionBits) | fraction();
-  }
-
-  // The six bytes as one little-endian word: the exponent in bits 0-7, the
-  // fraction in bits 8-46, the sign in bit 47, bits 48-63 zero.
-  static Real6 FromWord(std::uint64_t word) {
-    Real6 r;
-    std::memcpy(r.bytes_.data(), &word, kSize);
-    return r;
-  }
-  std::uint64_t Word() const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes_.data(), kSize);
-    return word;
   }
 
   friend constexpr bool operator==(const Real6&, const Real6&) = default;

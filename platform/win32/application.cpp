@@ -14,9 +14,12 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TApplication";
 // Texts that are shown when memory or something else failed: made before
-// anything can fail, so that showing them allocates nothing.
+// anything can fail, so that showing them allocates nothing. They are the Qt
+// window's texts, with the period the message-box rule gives them.
 constexpr wchar_t kOutOfMemory[] = L"Mémoire insuffisante.";
-constexpr wchar_t kUnexpectedError[] = L"Une erreur inattendue s'est produite.";
+constexpr wchar_t kUnexpectedError[] = L"Erreur interne : le calcul n'a pas pu aboutir.";
+// Every error box: the stop icon and one OK button.
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONSTOP;
 
 // Read at start-up, before the application object exists, and again on every
 // settings-change announcement. One thread only: no lock.
@@ -208,14 +211,14 @@ void TApplication::ShowException(const numeric::EError& error) noexcept { ShowMe
 
 void TApplication::ShowMessageUtf8(std::string_view message) noexcept {
   try {
-    ErrorBox box{FromUtf8(numeric::DisplayText(message)), title_, MB_OK | MB_ICONSTOP};
+    ErrorBox box{FromUtf8(numeric::DisplayText(message)), title_, kErrorBoxStyle};
     if (error_display_) {
       error_display_(box);
     } else {
       // The box breaks its lines at spaces only: a long word (a long
       // rejected text) is broken here, so that the whole message shows.
       const std::wstring shown = BreakLongWordsForMessageBox(box.text, handle_);
-      ShowBox(shown.c_str(), box.title.c_str());
+      ShowBox(shown.c_str(), box.title.c_str(), box.style);
     }
   } catch (const std::bad_alloc&) {
     ShowOutOfMemory();
@@ -224,37 +227,29 @@ void TApplication::ShowMessageUtf8(std::string_view message) noexcept {
   }
 }
 
-void TApplication::ShowOutOfMemory() noexcept {
+void TApplication::ShowOutOfMemory() noexcept { ShowFixed(kOutOfMemory); }
+
+void TApplication::ShowUnexpectedError() noexcept { ShowFixed(kUnexpectedError); }
+
+void TApplication::ShowFixed(const wchar_t* text) noexcept {
   if (error_display_) {
     try {
-      error_display_(ErrorBox{kOutOfMemory, title_, MB_OK | MB_ICONSTOP});
+      error_display_(ErrorBox{text, title_, kErrorBoxStyle});
       return;
     } catch (...) {
       // The hook could not take it either: the box itself.
     }
   }
-  ShowBox(kOutOfMemory, title_.c_str());
+  ShowBox(text, title_.c_str(), kErrorBoxStyle);
 }
 
-void TApplication::ShowUnexpectedError() noexcept {
-  if (error_display_) {
-    try {
-      error_display_(ErrorBox{kUnexpectedError, title_, MB_OK | MB_ICONSTOP});
-      return;
-    } catch (...) {
-      // The hook could not take it either: the box itself.
-    }
-  }
-  ShowBox(kUnexpectedError, title_.c_str());
-}
-
-void TApplication::ShowBox(const wchar_t* text, const wchar_t* title) noexcept {
+void TApplication::ShowBox(const wchar_t* text, const wchar_t* title, UINT style) noexcept {
   // Owned by the application window: while it is open every visible and
   // enabled top-level window of the program is disabled, and afterwards they
   // are enabled again and the window that was active is active again.
   HWND previous = GetActiveWindow();
   DisableTaskWindows();
-  MessageBoxW(handle_, text, title, MB_OK | MB_ICONSTOP);
+  MessageBoxW(handle_, text, title, style);
   EnableTaskWindows();
   if (previous != nullptr && IsWindow(previous) && IsWindowVisible(previous)) SetActiveWindow(previous);
 }

@@ -51,9 +51,10 @@ StartRequest StartRequestFrom(DWORD flags, WORD show_window);
 // The request this process was started with.
 StartRequest ReadStartRequest();
 
-// The title rule: drop everything up to the last '\' (or '/'), cut before the
-// first '.', and put every character after the first in lower case by the
-// user's locale; the first keeps its case. "C:\\X\\MY.TOOL.EXE" gives "My".
+// The title rule: drop everything up to the last '\' (only that one: a '/'
+// stays part of the name), cut before the first '.', and put every character
+// after the first in lower case by the user's locale; the first keeps its
+// case. "C:\\X\\MY.TOOL.EXE" gives "My".
 std::wstring TitleFromProgramPath(std::wstring_view path);
 // The program file's path as the system reports it.
 std::wstring ProgramPath();
@@ -133,7 +134,10 @@ class TApplication {
   LRESULT OnSysCommand(WPARAM wparam, LPARAM lparam);
   LRESULT OnSettingChange(WPARAM wparam, LPARAM lparam);
   LRESULT OnClose();
-  void ShowBox(const wchar_t* text, const wchar_t* title) noexcept;
+  // A text made beforehand (no allocation on the way to the box itself).
+  void ShowFixed(const wchar_t* text) noexcept;
+  // The message box, with the style the hook is handed as well.
+  void ShowBox(const wchar_t* text, const wchar_t* title, UINT style) noexcept;
   void DisableTaskWindows() noexcept;
   void EnableTaskWindows() noexcept;
   static BOOL CALLBACK DisableOne(HWND hwnd, LPARAM self);

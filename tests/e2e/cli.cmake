@@ -3,7 +3,7 @@
 # is tested in tests/unit/cli.
 # On Windows, the same program through CreateProcessW, for what differs there.
 if(WIN32)
-  add_executable(cli_e2e_tests cli/cli_windows_test.cpp
+  add_executable(cli_e2e_tests cli/cli_windows_test.cpp cli/windows_child.h
     ${PROJECT_SOURCE_DIR}/tests/support/printable.h)
   # Found from the test's own folder, whatever the system calls the build's.
   file(RELATIVE_PATH _cli_from_test ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR}/cli/diedre-cli.exe)
@@ -35,7 +35,7 @@ endif()
 # On Windows, the program writing to a real console, in a Wine prefix and on a
 # display of its own (tests/windows/console_test.sh says why).
 if(WIN32)
-  add_executable(cli_console_tests cli/cli_console_test.cpp)
+  add_executable(cli_console_tests cli/cli_console_test.cpp cli/windows_child.h)
   target_link_libraries(cli_console_tests PRIVATE GTest::gtest_main)
   target_compile_definitions(cli_console_tests PRIVATE DIEDRE_CLI_FROM_TEST="${_cli_from_test}")
   add_dependencies(cli_console_tests diedre-cli)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -614,6 +615,26 @@ TEST_F(FormFixture, CalculShowsTheAngleOfTheStartupPoints) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// A component loaded into the process (a hook, an input method, a driver) may
+// leave the extended unit at other settings; a click still computes under the
+// start-up ones, and the angle keeps its last digits.
+TEST_F(FormFixture, CalculRunsUnderTheStartupSettingsWhateverTheUnitHolds) {
+  const struct {
+    const char* what;
+    std::uint16_t control_word;
+  } rows[] = {{"53-bit precision", 0x027F}, {"rounding towards zero", 0x0F3F}, {"24-bit precision", 0x007F}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    form_->SetText(index::ed_Angl, L"");
+    numeric::fpu::LoadControlWord(row.control_word);
+    SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
+    EXPECT_EQ(numeric::fpu::ControlWord(), numeric::fpu::kStartupControlWord);
+    numeric::fpu::LoadStartupSettings();
+    EXPECT_EQ(Angle(), kStartupAngle);
+    EXPECT_TRUE(boxes_.empty());
+  }
+}
+
 TEST_F(FormFixture, ErrorsShowInTheBoxAndKeepTheResult) {
   const struct {
     std::size_t box;
@@ -762,8 +783,8 @@ TEST(Win32Application, NoExceptionCrossesTheWindowProcedure) {
     ThrowingForm::What what;
     const wchar_t* text;
   } rows[] = {{ThrowingForm::What::kBadAlloc, L"Mémoire insuffisante."},
-              {ThrowingForm::What::kRuntime, L"Une erreur inattendue s'est produite."},
-              {ThrowingForm::What::kInt, L"Une erreur inattendue s'est produite."}};
+              {ThrowingForm::What::kRuntime, L"Erreur interne : le calcul n'a pas pu aboutir."},
+              {ThrowingForm::What::kInt, L"Erreur interne : le calcul n'a pas pu aboutir."}};
   for (const auto& row : rows) {
     boxes.clear();
     form->what = row.what;
@@ -859,9 +880,10 @@ TEST(Win32Application, TitleFromProgramPath) {
 }
 
 TEST(Win32Application, TitleIsTakenFromThisProgramsPath) {
+  // This test program is win32_form_tests.exe, wherever it lies.
   win32::TApplication app(GetModuleHandleW(nullptr));
-  EXPECT_EQ(app.Title(), win32::TitleFromProgramPath(win32::ProgramPath()));
-  EXPECT_FALSE(app.Title().empty());
+  EXPECT_EQ(app.Title(), L"win32_form_tests");
+  EXPECT_EQ(WindowText(app.Handle()), L"win32_form_tests");
 }
 
 }  // namespace

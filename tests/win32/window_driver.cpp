@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -153,10 +154,19 @@ void ClickAt(HWND hwnd, int x, int y) {
     i.mi.dx = MulDiv(p.x, 65535, w);
     i.mi.dy = MulDiv(p.y, 65535, h);
   }
+  // The press and the release carry the place too: a button event alone
+  // happens wherever the pointer is, and on a loaded machine the pointer's
+  // move may not have reached the X server yet (the click then lands where
+  // the previous one did).
   in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-  SendInput(3, in, sizeof(INPUT));
+  in[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  in[2].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in[0], sizeof(INPUT));
+  WaitFor([&p] {
+    POINT now{};
+    return GetCursorPos(&now) && std::abs(now.x - p.x) <= 1 && std::abs(now.y - p.y) <= 1;
+  }, 2000);
+  SendInput(2, &in[1], sizeof(INPUT));
 }
 
 // --- The program under test -----------------------------------------------------
@@ -609,9 +619,10 @@ void StartRequests(const std::wstring& exe) {
   }
   Step("started minimised without activation, then restored");
   if (Start(exe, SW_SHOWMINNOACTIVE, p)) {
-    Sleep(200);  // the start-up has settled: WaitForInputIdle returned and the windows exist
+    // WaitForInputIdle returned: the program is in its message loop, past
+    // showing its windows. The entry's state is polled for, not slept for.
+    CHECK(WaitFor([&] { return IsWindowVisible(p.app) && IsIconic(p.app); }), "no minimised task-bar entry");
     CHECK(!IsWindowVisible(p.form), "the form shows although the program started minimised");
-    CHECK(IsWindowVisible(p.app) && IsIconic(p.app), "no minimised task-bar entry");
     PostMessageW(p.app, WM_SYSCOMMAND, SC_RESTORE, 0);
     CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }), "restoring the entry does not show the form");
     CHECK(!IsIconic(p.form) && !IsZoomed(p.form), "the restored form is not in its normal state");

@@ -2,29 +2,23 @@
 // starts the program on it, and reads back what the console's cells show,
 // accents included, row by row. Wine makes a console only when it has a
 // display; without one the tests are skipped.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "windows_child.h"
+
 namespace {
+
+using cli_test::MakePipe;
+using cli_test::Pipe;
+using cli_test::StartProgram;
+using cli_test::WaitForExit;
 
 const std::vector<std::wstring> kRightAngle = {L"1", L"0", L"0", L"0", L"0", L"1",
                                                L"0", L"1", L"0", L"0", L"0", L"0"};
-
-std::wstring Wide(const std::string& text) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 std::string Utf8(const std::wstring& text) {
   const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
@@ -33,21 +27,6 @@ std::string Utf8(const std::wstring& text) {
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
                         nullptr, nullptr);
   return narrow;
-}
-
-std::wstring ProgramPath() {
-  wchar_t self[MAX_PATH] = {};
-  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, n);
-  path.erase(path.find_last_of(L'\\') + 1);
-  return path + Wide(DIEDRE_CLI_FROM_TEST);
-}
-
-// The arguments here need no quoting beyond the program's path.
-std::wstring CommandLine(const std::vector<std::wstring>& args) {
-  std::wstring line = L"\"" + ProgramPath() + L"\"";
-  for (const std::wstring& arg : args) line += L" " + arg;
-  return line;
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -98,41 +77,18 @@ class ConsoleTest : public ::testing::Test {
   // Runs the program with standard output and standard error on the
   // console, and `input` through a pipe; its exit code.
   DWORD Run(const std::vector<std::wstring>& args, const std::string& input = "") {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE in_read = nullptr;
-    HANDLE in_write = nullptr;
-    EXPECT_TRUE(::CreatePipe(&in_read, &in_write, &inherit, 0));
-    ::SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in_read;
-    startup.hStdOutput = screen_;
-    startup.hStdError = screen_;
+    const Pipe in = MakePipe(true);
     PROCESS_INFORMATION process{};
-    std::wstring line = CommandLine(args);
-    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
-    EXPECT_TRUE(started) << "CreateProcessW: " << ::GetLastError();
-    ::CloseHandle(in_read);
+    const bool started = StartProgram(args, in.read, screen_, screen_, 0, process);
+    ::CloseHandle(in.read);
     DWORD written = 0;
     if (started && !input.empty()) {
-      EXPECT_TRUE(::WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written,
+      EXPECT_TRUE(::WriteFile(in.write, input.data(), static_cast<DWORD>(input.size()), &written,
                               nullptr));
     }
-    ::CloseHandle(in_write);
-    DWORD code = 0xFFFFFFFF;
-    if (!started) return code;
-    // A guard against a hung child only: no test measures time.
-    if (::WaitForSingleObject(process.hProcess, 60'000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "the program did not end";
-      ::TerminateProcess(process.hProcess, 99);
-      ::WaitForSingleObject(process.hProcess, INFINITE);
-    }
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    return code;
+    ::CloseHandle(in.write);
+    if (!started) return 0xFFFFFFFF;
+    return WaitForExit(process, 60'000, "the program did not end");
   }
 
   // Runs the program with `typed` waiting in the console's input, as keys,
@@ -157,47 +113,23 @@ class ConsoleTest : public ::testing::Test {
     }
     DWORD n = 0;
     EXPECT_TRUE(::WriteConsoleInputW(keyboard, keys.data(), static_cast<DWORD>(keys.size()), &n));
-    HANDLE out_read = nullptr;
-    HANDLE out_write = nullptr;
-    EXPECT_TRUE(::CreatePipe(&out_read, &out_write, &inherit, 0));
-    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = keyboard;
-    startup.hStdOutput = out_write;
-    startup.hStdError = out_write;
+    const Pipe out_pipe = MakePipe(false);
     PROCESS_INFORMATION process{};
-    std::wstring line = CommandLine({L"--decimal=."});
-    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
-    EXPECT_TRUE(started) << "CreateProcessW: " << ::GetLastError();
-    ::CloseHandle(out_write);
+    const bool started =
+        StartProgram({L"--decimal=."}, keyboard, out_pipe.write, out_pipe.write, 0, process);
+    ::CloseHandle(out_pipe.write);
     ::CloseHandle(keyboard);
-    DWORD code = 0xFFFFFFFF;
     if (!started) {
-      ::CloseHandle(out_read);
-      return code;
+      ::CloseHandle(out_pipe.read);
+      return 0xFFFFFFFF;
     }
     // The pipe ends when the program does; a guard against a hung child
     // ends it in any case.
-    std::thread reader([&] {
-      char buffer[4096];
-      DWORD got = 0;
-      while (::ReadFile(out_read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        out.append(buffer, got);
-      }
-    });
-    if (::WaitForSingleObject(process.hProcess, 60'000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "the program did not end: the end of the typing was not seen";
-      ::TerminateProcess(process.hProcess, 99);
-      ::WaitForSingleObject(process.hProcess, INFINITE);
-    }
+    std::thread reader([&] { cli_test::ReadAll(out_pipe.read, out); });
+    const DWORD code =
+        WaitForExit(process, 60'000, "the program did not end: the end of the typing was not seen");
     reader.join();
-    ::CloseHandle(out_read);
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    ::CloseHandle(out_pipe.read);
     return code;
   }
 

@@ -2,11 +2,6 @@
 // CreateProcessW and real pipes, for what differs from POSIX: bytes in and
 // out as they are (no text mode), the wide command line, the broken pipe and
 // the full disk, the user's decimal setting.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +9,7 @@
 #include <vector>
 
 #include "support/printable.h"
+#include "windows_child.h"
 
 namespace cli_test {
 namespace {
@@ -22,41 +18,6 @@ const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";
 const std::string kNotANumber = "' n'est pas une valeur flottante correcte.";
 const std::vector<std::string> kStartup = {"20", "50",  "100", "90", "100", "80",
                                            "50", "150", "110", "70", "30",  "10"};
-
-std::wstring Wide(const std::string& text) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-// The program under test, beside the build folder of this test.
-std::wstring ProgramPath() {
-  wchar_t self[MAX_PATH] = {};
-  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, n);
-  path.erase(path.find_last_of(L'\\') + 1);
-  return path + Wide(DIEDRE_CLI_FROM_TEST);
-}
-
-// One argument as CommandLineToArgvW reads it back: quoted, with the
-// backslashes before a quote doubled.
-void AppendQuoted(std::wstring& line, const std::wstring& arg) {
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(2 * backslashes, L'\\');
-  line += L'"';
-}
 
 enum class StdoutTo { kPipe, kFullDevice, kClosedAtOnce, kClosedAfterLine };
 enum class Input { kText, kWriteOnly };
@@ -74,36 +35,9 @@ struct Outcome {
   std::string err;
 };
 
-void ReadAll(HANDLE h, std::string& into, bool stop_after_line) {
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    into.append(buffer, got);
-    if (stop_after_line && into.find('\n') != std::string::npos) return;
-  }
-}
-
-// Both ends of a pipe, the child's end inheritable.
-struct Pipe {
-  HANDLE read = nullptr;
-  HANDLE write = nullptr;
-};
-
-Pipe MakePipe(bool child_reads) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  Pipe p;
-  EXPECT_TRUE(::CreatePipe(&p.read, &p.write, &inherit, 0)) << ::GetLastError();
-  ::SetHandleInformation(child_reads ? p.write : p.read, HANDLE_FLAG_INHERIT, 0);
-  return p;
-}
-
 Outcome RunProgram(const Launch& launch) {
-  std::wstring line;
-  AppendQuoted(line, ProgramPath());
-  for (const std::string& arg : launch.args) {
-    line += L' ';
-    AppendQuoted(line, Wide(arg));
-  }
+  std::vector<std::wstring> args;
+  for (const std::string& arg : launch.args) args.push_back(Wide(arg));
   Pipe in = MakePipe(true);
   Pipe out{};
   HANDLE full = INVALID_HANDLE_VALUE;
@@ -117,20 +51,14 @@ Outcome RunProgram(const Launch& launch) {
   }
   Pipe err = MakePipe(false);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
   // A write-only handle cannot be read: a read error the test can count on.
   Pipe write_only{};
   if (launch.input == Input::kWriteOnly) write_only = MakePipe(false);
-  startup.hStdInput = launch.input == Input::kWriteOnly ? write_only.write : in.read;
-  startup.hStdOutput = full != INVALID_HANDLE_VALUE ? full : out.write;
-  startup.hStdError = err.write;
   PROCESS_INFORMATION process{};
   Outcome o;
-  const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-  EXPECT_TRUE(started) << "CreateProcessW: " << ::GetLastError();
+  const bool started = StartProgram(
+      args, launch.input == Input::kWriteOnly ? write_only.write : in.read,
+      full != INVALID_HANDLE_VALUE ? full : out.write, err.write, CREATE_NO_WINDOW, process);
   // The child holds its own copies now.
   ::CloseHandle(in.read);
   if (out.write != nullptr) ::CloseHandle(out.write);
@@ -167,18 +95,10 @@ Outcome RunProgram(const Launch& launch) {
     }
     ::CloseHandle(out.read);  // the reader goes away
   }
-  // A guard against a hung child only: no test measures time.
-  if (::WaitForSingleObject(process.hProcess, 120'000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "the program did not end";
-    ::TerminateProcess(process.hProcess, 99);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-  }
-  ::GetExitCodeProcess(process.hProcess, &o.exit_code);
+  o.exit_code = WaitForExit(process, 120'000, "the program did not end");
   writer.join();
   error_reader.join();
   ::CloseHandle(err.read);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
   return o;
 }
 

@@ -106,9 +106,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, ProcessLineTest, ::testing::ValuesIn(kLineCases)
 // The right angle, its first field grown by leading zeros so that the line
 // takes every length from 23 to 150 bytes and each separator falls on every
 // place of a 16- and a 64-byte block; and the same shifted by leading zeros
-// in the last field.
+// in the last field. Then every length from 1000 to 1050 bytes, where a line
+// stops being copied whole into a buffer with room after it.
 TEST(ProcessLineSplit, RightAngleAtEveryLength) {
-  for (std::size_t zeros = 0; zeros <= 127; ++zeros) {
+  std::vector<std::size_t> zero_counts;
+  for (std::size_t zeros = 0; zeros <= 127; ++zeros) zero_counts.push_back(zeros);
+  for (std::size_t length = 1000; length <= 1050; ++length) {
+    zero_counts.push_back(length - kRight.size());
+  }
+  for (const std::size_t zeros : zero_counts) {
     for (const std::string& line :
          {std::string(zeros, '0') + kRight, kRight.substr(0, kRight.size() - 1) +
                                                 std::string(zeros, '0') + "0"}) {

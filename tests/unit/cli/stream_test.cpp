@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/batch.h"
@@ -20,8 +19,9 @@ namespace diedre::cli {
 namespace {
 
 using cli_test::Escaped;
-using cli_test::Pipe;
-using cli_test::ScratchFile;
+using cli_test::ExpectSameText;
+using cli_test::Ran;
+using cli_test::RunThroughPipe;
 
 // Lines of every kind: good, bad, CRLF, empty, binary, and long enough to
 // make the reader move and grow its buffer.
@@ -61,79 +61,22 @@ TEST(RunBatchTest, PiecesOfAnySizeGiveTheLinesOfProcessLine) {
   for (int round = 0; round < 4; ++round) {
     const std::vector<std::string> lines = MakeLines(rng, 400);
     std::string input;
-    std::string expected;
-    std::string one;
+    for (const std::string& line : lines) input += line + "\n";
     std::size_t failed = 0;
-    for (const std::string& line : lines) {
-      input += line + "\n";
-      if (!ProcessLine(line, '.', one)) ++failed;
-      expected += one + "\n";
-    }
+    const std::string expected = cli_test::ExpectedAnswers(input, failed);
     // A last line without '\n' (an empty one would then be no line at all).
     if (round % 2 == 1 && !lines.back().empty()) input.pop_back();
 
-    const Pipe pipe = cli_test::MakePipe();
-    const std::uint64_t piece_seed = rng();
-    std::thread writer([&input, piece_seed, fd = pipe.write] {
-      std::mt19937_64 pieces(piece_seed);
-      std::size_t at = 0;
-      while (at < input.size()) {
-        // Mostly small pieces, sometimes large ones.
-        const std::size_t want = pieces() % 4 == 0 ? pieces() % 300'000 + 1 : pieces() % 97 + 1;
-        const long n = cli_test::WriteSome(fd, input.data() + at, std::min(want, input.size() - at));
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-      }
-      cli_test::Close(fd);
+    std::mt19937_64 pieces(rng());
+    const Ran ran = RunThroughPipe(input, 1, [&pieces](std::size_t) -> std::size_t {
+      // Mostly small pieces, sometimes large ones.
+      return pieces() % 4 == 0 ? pieces() % 300'000 + 1 : pieces() % 97 + 1;
     });
-    ScratchFile out_file;
-    BatchResult result;
-    {
-      Output out(out_file.handle());
-      result = RunBatch(pipe.read, out, '.');
-      EXPECT_TRUE(out.Flush());
-    }
-    writer.join();
-    cli_test::Close(pipe.read);
-
-    const std::string got = out_file.Contents();
-    EXPECT_EQ(result.status, IoStatus::kOk);
-    EXPECT_EQ(result.lines, lines.size());
-    EXPECT_EQ(result.failed_lines, failed);
-    if (got != expected) {
-      std::size_t at = 0;
-      while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-      ADD_FAILURE() << "round " << round << ": first difference at byte " << at << "\ngot "
-                    << Escaped(got.substr(at > 40 ? at - 40 : 0, 100)) << "\nwanted "
-                    << Escaped(expected.substr(at > 40 ? at - 40 : 0, 100));
-    }
+    EXPECT_EQ(ran.result.status, IoStatus::kOk);
+    EXPECT_EQ(ran.result.lines, lines.size());
+    EXPECT_EQ(ran.result.failed_lines, failed);
+    ExpectSameText(ran.out, expected, "round " + std::to_string(round));
   }
-}
-
-struct Ran {
-  BatchResult result;
-  std::string out;
-};
-
-// RunBatch with `input` written into a pipe whole: the reader gets it in
-// pieces of the pipe's size, so a long line crosses many reads.
-Ran RunThroughPipe(const std::string& input, unsigned threads) {
-  const Pipe pipe = cli_test::MakePipe();
-  std::thread writer([&input, fd = pipe.write] {
-    cli_test::WriteAll(fd, input);
-    cli_test::Close(fd);
-  });
-  ScratchFile out_file;
-  Ran ran;
-  {
-    Output out(out_file.handle());
-    ran.result = RunBatch(pipe.read, out, '.', threads);
-    EXPECT_TRUE(out.Flush());
-  }
-  writer.join();
-  cli_test::Close(pipe.read);
-  ran.out = out_file.Contents();
-  return ran;
 }
 
 const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";  // 90 degrees
@@ -162,6 +105,8 @@ TEST_P(RunBatchLinesTest, OneOutputLinePerLine) {
   const std::string input = c.input();
   for (const unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+    // Written whole: the reader gets it in pieces of the pipe's size, so a
+    // long line crosses many reads.
     const Ran ran = RunThroughPipe(input, threads);
     EXPECT_EQ(ran.result.status, IoStatus::kOk);
     EXPECT_EQ(ran.out, c.expected) << "got " << Escaped(ran.out) << "\nwanted "

@@ -1,12 +1,15 @@
 // The streams the companion's tests hand to RunBatch: pipes, scratch files
 // and a full device, on POSIX or on Windows (test_streams_posix.cpp,
-// test_streams_windows.cpp).
+// test_streams_windows.cpp); and RunBatch run through them, the same on
+// every system (test_streams.cpp).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "cli/io.h"
+#include "cli/stream.h"
 
 namespace cli_test {
 
@@ -62,5 +65,30 @@ FullDevice OpenFullDevice();
 // The processors the system says this process may run on, as counted by the
 // system itself; 0 when it does not tell.
 unsigned ProcessorsOnline();
+
+// What RunBatch gave, and the bytes it wrote.
+struct Ran {
+  diedre::cli::BatchResult result;
+  std::string out;
+};
+
+// RunBatch on an input that is always ready (a scratch file).
+Ran RunOnFile(const std::string& input, unsigned threads);
+
+// How many of the bytes left to write go in the next write (at least one);
+// it may also pause, to leave the pipe empty for a while.
+using NextPiece = std::function<std::size_t(std::size_t left)>;
+
+// RunBatch on a pipe into which another thread writes `input`, in the pieces
+// `next_piece` chooses (whole when it is empty), then closes it.
+Ran RunThroughPipe(const std::string& input, unsigned threads, NextPiece next_piece = {});
+
+// What ProcessLine gives for every line of `input` (a last line without '\n'
+// included), each with its '\n'; `failed` counts the lines without an angle.
+std::string ExpectedAnswers(const std::string& input, std::size_t& failed);
+
+// Fails the test when the texts differ, showing the bytes around the first
+// difference.
+void ExpectSameText(const std::string& got, const std::string& wanted, const std::string& what);
 
 }  // namespace cli_test

@@ -32,16 +32,6 @@ long WriteSome(Handle h, const char* data, std::size_t size) {
   return static_cast<long>(written);
 }
 
-bool WriteAll(Handle h, const std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const long n = WriteSome(h, text.data() + at, text.size() - at);
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 void Close(Handle h) { ::CloseHandle(Native(h)); }
 
 bool ReadSomeWithin(Handle h, int milliseconds, std::string& into) {

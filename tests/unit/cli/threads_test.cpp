@@ -20,7 +20,11 @@ namespace diedre::cli {
 namespace {
 
 using cli_test::Escaped;
+using cli_test::ExpectSameText;
 using cli_test::Pipe;
+using cli_test::Ran;
+using cli_test::RunOnFile;
+using cli_test::RunThroughPipe;
 using cli_test::ScratchFile;
 
 // A coordinate text of some kind: an integer, a decimal fraction of up to
@@ -64,56 +68,10 @@ std::string MakeInput(std::uint64_t seed, std::size_t count) {
   return input;
 }
 
-// What ProcessLine gives for every line of `input`.
-std::string Expected(const std::string& input, std::size_t* failed) {
-  std::string expected;
-  std::string one;
-  *failed = 0;
-  std::size_t begin = 0;
-  while (begin < input.size()) {
-    std::size_t end = input.find('\n', begin);
-    if (end == std::string::npos) end = input.size();
-    if (!ProcessLine(std::string_view(input).substr(begin, end - begin), '.', one)) ++*failed;
-    expected += one + "\n";
-    begin = end + 1;
-  }
-  return expected;
-}
-
-void ExpectSameText(const std::string& got, const std::string& wanted, const std::string& what) {
-  if (got == wanted) return;
-  std::size_t at = 0;
-  while (at < got.size() && at < wanted.size() && got[at] == wanted[at]) ++at;
-  ADD_FAILURE() << what << ": first difference at byte " << at << " of " << got.size() << "\ngot "
-                << Escaped(got.substr(at > 40 ? at - 40 : 0, 100)) << "\nwanted "
-                << Escaped(wanted.substr(at > 40 ? at - 40 : 0, 100));
-}
-
-struct Ran {
-  BatchResult result;
-  std::string out;
-};
-
-// RunBatch on an input that is always ready (a file).
-Ran RunOnFile(const std::string& input, unsigned threads) {
-  ScratchFile in_file;
-  ScratchFile out_file;
-  EXPECT_TRUE(cli_test::WriteAll(in_file.handle(), input));
-  in_file.Rewind();
-  Ran ran;
-  {
-    Output out(out_file.handle());
-    ran.result = RunBatch(in_file.handle(), out, '.', threads);
-    EXPECT_TRUE(out.Flush());
-  }
-  ran.out = out_file.Contents();
-  return ran;
-}
-
 TEST(ThreadedBatchTest, SameBytesAsOneThread) {
   const std::string input = MakeInput(20261222, 40'000);
   std::size_t failed = 0;
-  const std::string expected = Expected(input, &failed);
+  const std::string expected = cli_test::ExpectedAnswers(input, failed);
   ASSERT_GT(failed, 0u);
   ASSERT_LT(failed, std::size_t{40'000} / 2);  // mostly angles, so the arithmetic is compared
 
@@ -139,34 +97,16 @@ TEST(ThreadedBatchTest, SlowPiecewiseInputKeepsTheOrder) {
   input.insert(input.find('\n', input.size() / 3) + 1, too_long + "\n");
   input += too_long + "\r\n" + "1;0;0;0;0;1;0;1;0;0;0;0";
   std::size_t failed = 0;
-  const std::string expected = Expected(input, &failed);
+  const std::string expected = cli_test::ExpectedAnswers(input, failed);
 
-  const Pipe pipe = cli_test::MakePipe();
-  std::thread writer([&input, fd = pipe.write] {
-    std::mt19937_64 pieces(99);
-    std::size_t at = 0;
-    while (at < input.size()) {
-      const std::size_t want = pieces() % 8 == 0 ? pieces() % 100'000 + 1 : pieces() % 2000 + 1;
-      const long n = cli_test::WriteSome(fd, input.data() + at, std::min(want, input.size() - at));
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-      if (pieces() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    cli_test::Close(fd);
+  std::mt19937_64 pieces(99);
+  const Ran ran = RunThroughPipe(input, 4, [&pieces](std::size_t) -> std::size_t {
+    if (pieces() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return pieces() % 8 == 0 ? pieces() % 100'000 + 1 : pieces() % 2000 + 1;
   });
-  ScratchFile out_file;
-  BatchResult result;
-  {
-    Output out(out_file.handle());
-    result = RunBatch(pipe.read, out, '.', 4);
-    EXPECT_TRUE(out.Flush());
-  }
-  writer.join();
-  cli_test::Close(pipe.read);
-  const std::string got = out_file.Contents();
-  EXPECT_EQ(result.status, IoStatus::kOk);
-  EXPECT_EQ(result.failed_lines, failed);
-  ExpectSameText(got, expected, "4 threads");
+  EXPECT_EQ(ran.result.status, IoStatus::kOk);
+  EXPECT_EQ(ran.result.failed_lines, failed);
+  ExpectSameText(ran.out, expected, "4 threads");
 }
 
 TEST(ThreadedBatchTest, AnswersWhileTheInputWaits) {
