@@ -18,6 +18,10 @@ inline constexpr std::string_view kFormatTooLong = "Résultat de Format supérie
 inline constexpr std::string_view kOverflow = "Débordement flottant";
 inline constexpr std::string_view kInvalidOp = "Opération flottante incorrecte";
 inline constexpr std::string_view kZeroDivide = "Division flottante par zéro";
+// The windows' own: memory running out, and a failure that is none of the
+// errors above.
+inline constexpr std::string_view kOutOfMemory = "Mémoire insuffisante";
+inline constexpr std::string_view kUnexpectedError = "Erreur interne : le calcul n'a pas pu aboutir";
 }  // namespace messages
 
 // Base of the four classes: it carries the message, UTF-8. The message may

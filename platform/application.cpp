@@ -163,7 +163,8 @@ TApplication::TApplication(char* program_name)
   LoadToolkitTranslations(QLocale::system());
   setWindowIcon(WindowIcon());
   setDesktopFileName(QStringLiteral("diedre"));
-  out_of_memory_ = BoxFor(QString::fromUtf16(kOutOfMemoryMessage));
+  out_of_memory_ = BoxFor(QString::fromUtf8(numeric::messages::kOutOfMemory.data(),
+                                            static_cast<qsizetype>(numeric::messages::kOutOfMemory.size())));
 }
 
 void TApplication::PrepareOutOfMemoryBox() {

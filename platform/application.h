@@ -52,11 +52,6 @@ struct ErrorBox {
 // scrolls when it is higher than the screen allows.
 void PrepareErrorBox(QMessageBox& box, const ErrorBox& content);
 
-// The message shown for an error that is none of the numeric core's.
-inline constexpr char16_t kUnexpectedErrorMessage[] = u"Erreur interne : le calcul n'a pas pu aboutir";
-// The message shown when memory runs out.
-inline constexpr char16_t kOutOfMemoryMessage[] = u"Mémoire insuffisante";
-
 class TApplication : public QApplication {
   Q_OBJECT
 

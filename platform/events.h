@@ -34,7 +34,9 @@ void Guarded(Handler&& handler) noexcept {
       throw;
     } catch (...) {
       // A standard exception's what() is neither French nor meant for the user.
-      Application()->ShowMessageText(QString::fromUtf16(kUnexpectedErrorMessage));
+      Application()->ShowMessageText(
+          QString::fromUtf8(numeric::messages::kUnexpectedError.data(),
+                            static_cast<qsizetype>(numeric::messages::kUnexpectedError.size())));
     }
   } catch (const std::bad_alloc&) {
     // From the handler, or from showing its error: nothing more is allocated.

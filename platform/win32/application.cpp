@@ -13,11 +13,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TApplication";
-// Texts that are shown when memory or something else failed: made before
-// anything can fail, so that showing them allocates nothing. They are the Qt
-// window's texts, with the period the message-box rule gives them.
-constexpr wchar_t kOutOfMemory[] = L"Mémoire insuffisante.";
-constexpr wchar_t kUnexpectedError[] = L"Erreur interne : le calcul n'a pas pu aboutir.";
 // Every error box: the stop icon and one OK button.
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONSTOP;
 
@@ -87,7 +82,10 @@ void ReadUserFormatSettings() {
 TApplication* Application() { return g_application; }
 
 TApplication::TApplication(HINSTANCE instance)
-    : instance_(instance), title_(TitleFromProgramPath(ProgramPath())) {
+    : instance_(instance),
+      title_(TitleFromProgramPath(ProgramPath())),
+      out_of_memory_text_(FromUtf8(numeric::DisplayText(numeric::messages::kOutOfMemory))),
+      unexpected_error_text_(FromUtf8(numeric::DisplayText(numeric::messages::kUnexpectedError))) {
   icon_ = static_cast<HICON>(LoadImageW(instance, MAINICON_NAME, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                         GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
   small_icon_ = static_cast<HICON>(LoadImageW(instance, MAINICON_NAME, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -227,9 +225,9 @@ void TApplication::ShowMessageUtf8(std::string_view message) noexcept {
   }
 }
 
-void TApplication::ShowOutOfMemory() noexcept { ShowFixed(kOutOfMemory); }
+void TApplication::ShowOutOfMemory() noexcept { ShowFixed(out_of_memory_text_.c_str()); }
 
-void TApplication::ShowUnexpectedError() noexcept { ShowFixed(kUnexpectedError); }
+void TApplication::ShowUnexpectedError() noexcept { ShowFixed(unexpected_error_text_.c_str()); }
 
 void TApplication::ShowFixed(const wchar_t* text) noexcept {
   if (error_display_) {

@@ -144,6 +144,10 @@ class TApplication {
 
   HINSTANCE instance_;
   std::wstring title_;
+  // Shown when memory or something else failed: made before anything can
+  // fail, so that showing them allocates nothing.
+  std::wstring out_of_memory_text_;
+  std::wstring unexpected_error_text_;
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;
   HWND handle_ = nullptr;
