@@ -14,18 +14,22 @@
 #include <new>
 
 #include "numeric/errors.h"
+#include "numeric/fpu.h"
 #include "platform/application.h"
 
 namespace platform {
 
-// Runs `handler`, once the box for memory running out is made; an error it
-// raises goes to the default error display: the core's errors with their own
+// Runs `handler` under the extended unit's start-up settings (a component
+// loaded into the process, a plugin or an input method, may have changed
+// them), once the box for memory running out is made; an error it raises goes
+// to the default error display: the core's errors with their own
 // message, memory running out with that box, anything else (a standard
 // exception or not) with a plain French message. Nothing leaves it.
 template <typename Handler>
 void Guarded(Handler&& handler) noexcept {
   try {
     try {
+      if (!numeric::fpu::AtStartupSettings()) numeric::fpu::LoadStartupSettings();
       Application()->PrepareOutOfMemoryBox();
       handler();
     } catch (const numeric::EError& error) {

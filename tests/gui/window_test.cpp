@@ -24,6 +24,7 @@
 
 #include <array>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 
 #include "fixture.h"
@@ -635,6 +636,28 @@ void WindowTest::toolkitTranslations() {
   QCOMPARE(menu_entries(), french);
   QVERIFY(!app->LoadToolkitTranslations(QLocale::c()));
   QCOMPARE(menu_entries(), english);
+}
+
+// A component loaded into the process (a plugin, an input method) may leave
+// the extended unit at other settings; a press still computes under the
+// start-up ones, and the angle keeps its last digits.
+void WindowTest::pressUnderOtherSettings_data() {
+  QTest::addColumn<int>("controlWord");
+  QTest::newRow("53-bit precision") << 0x027F;
+  QTest::newRow("rounding towards zero") << 0x0F3F;
+  QTest::newRow("24-bit precision") << 0x007F;
+}
+
+void WindowTest::pressUnderOtherSettings() {
+  QFETCH(int, controlWord);
+  FormFixture f;
+  numeric::fpu::LoadControlWord(static_cast<std::uint16_t>(controlWord));
+  QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
+  const std::uint16_t after = numeric::fpu::ControlWord();
+  numeric::fpu::LoadStartupSettings();
+  QCOMPARE(after, numeric::fpu::kStartupControlWord);
+  QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
+  QVERIFY(f.boxes().empty());
 }
 
 void WindowTest::separatorOnLocaleChange() {

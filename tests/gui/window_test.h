@@ -23,6 +23,8 @@ class WindowTest : public QObject {
   void arrowsInBoxMoveCaret_data();
   void arrowsInBoxMoveCaret();
   void pressAtStart();
+  void pressUnderOtherSettings_data();
+  void pressUnderOtherSettings();
   void emptyBox();
   void errorMessages_data();
   void errorMessages();
