@@ -21,7 +21,6 @@
 #include "cli/batch.h"
 #include "diedre/command.h"
 #include "fuzz/fuzz_checks.h"
-#include "numeric/fpu.h"
 
 namespace {
 
@@ -151,11 +150,6 @@ void CheckLine(std::string_view line, char separator) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  numeric::fpu::LoadStartupSettings();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);

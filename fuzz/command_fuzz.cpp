@@ -24,7 +24,6 @@
 #include "fuzz/command_input.h"
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
 #include "numeric/text_to_number.h"
 
 namespace {
@@ -85,11 +84,6 @@ std::string Describe(const diedre::CoordinateTexts& texts, char separator) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  numeric::fpu::LoadStartupSettings();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);

@@ -20,7 +20,6 @@
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
 #include "numeric/fast_text_to_number.h"
-#include "numeric/fpu.h"
 #include "numeric/text_to_number.h"
 
 namespace {
@@ -52,11 +51,6 @@ void Compare(std::string_view what, const std::string& fast, const std::string& 
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  numeric::fpu::LoadStartupSettings();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);

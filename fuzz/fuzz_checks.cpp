@@ -159,3 +159,10 @@ numeric::Real6 CheckAngleText(std::string_view text, char separator) {
 }
 
 }  // namespace fuzz
+
+// Every target, and its replay in the tests, starts with the extended unit at
+// the program's start-up settings.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  numeric::fpu::LoadStartupSettings();
+  return 0;
+}

@@ -74,3 +74,7 @@ inline constexpr long double kOverflowThreshold = 0x1.ffffffffffp126L;
 inline constexpr long double kZeroThreshold = 0x1.ffffffffffp-129L;
 
 }  // namespace fuzz
+
+// Defined here for every target: puts the extended unit's start-up settings
+// in force before the first input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);

@@ -17,7 +17,6 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
 
@@ -148,11 +147,6 @@ void CheckOne(std::string_view text, char separator) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  numeric::fpu::LoadStartupSettings();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::SetCurrentInput(data, size);
