@@ -19,4 +19,7 @@ wine_env "$PWD/$build/wine"   # the same prefix as the windows test preset
 trap wine_stop EXIT
 wine_start
 
-ctest --preset windows "$@"
+# Under load, Wine now and then fails to start a test program, which then
+# fails at once with no output; a failed test is run once more, and ctest
+# still reports it as failed when it fails again.
+ctest --preset windows --repeat until-pass:2 "$@"

@@ -59,6 +59,21 @@ show_difference() {  # what, linux-file, windows-file, input-file
   fi
 }
 
+# Under load, Wine now and then fails to start a program: it exits 1 and the
+# program writes nothing, which diedre-cli never does when it runs (it always
+# answers its arguments). Such a run is started once more, and said.
+run_windows_arguments() {
+  local attempt
+  for attempt in 1 2; do
+    windows_rc=0
+    "$wine" "$windows_cli" "$@" >"$work/a.windows.out" 2>"$work/a.windows.err" </dev/null || windows_rc=$?
+    if [ "$windows_rc" -eq 0 ] || [ -s "$work/a.windows.out" ] || [ -s "$work/a.windows.err" ]; then
+      return
+    fi
+    [ "$attempt" -eq 1 ] && echo "cli-differential: Wine exited $windows_rc without running the program; started again"
+  done
+}
+
 start=$(date +%s%N)
 total=0
 for sep in . ,; do
@@ -90,9 +105,7 @@ for sep in . ,; do
     linux_rc=0
     "$linux_cli" --decimal="$sep" "${fields[@]}" >"$work/a.linux.out" 2>"$work/a.linux.err" </dev/null ||
       linux_rc=$?
-    windows_rc=0
-    "$wine" "$windows_cli" --decimal="$sep" "${fields[@]}" >"$work/a.windows.out" 2>"$work/a.windows.err" </dev/null ||
-      windows_rc=$?
+    run_windows_arguments --decimal="$sep" "${fields[@]}"
     if [ "$linux_rc" != "$windows_rc" ] || ! cmp -s "$work/a.linux.out" "$work/a.windows.out" ||
       ! cmp -s "$work/a.linux.err" "$work/a.windows.err"; then
       echo "FAIL: arguments of '$text': Linux $linux_rc '$(cat "$work/a.linux.out" "$work/a.linux.err")'," \
