@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "cli/io.h"
+#include "system/io.h"
 
 namespace diedre::cli {
 

@@ -10,7 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
-#include "cli/io.h"
+#include "system/io.h"
 #include "cli/output.h"
 #include "cli/stream.h"
 #include "numeric/fpu.h"

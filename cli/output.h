@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cli/io.h"
+#include "system/io.h"
 
 namespace diedre::cli {
 

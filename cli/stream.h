@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "cli/io.h"
+#include "system/io.h"
 #include "cli/output.h"
 
 namespace diedre::cli {

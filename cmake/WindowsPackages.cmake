@@ -76,9 +76,9 @@ if(DIEDRE_MAKENSIS)
   set(DIEDRE_INSTALLER ${DIEDRE_PACKAGE_DIR}/${DIEDRE_PACKAGE_NAME}-setup.exe)
   add_custom_command(OUTPUT ${DIEDRE_INSTALLER}
     COMMAND ${DIEDRE_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${_stage}
-            -DICON=${PROJECT_SOURCE_DIR}/diedre/mainicon.ico -DOUTFILE=${DIEDRE_INSTALLER}
+            -DICON=${PROJECT_SOURCE_DIR}/form/mainicon.ico -DOUTFILE=${DIEDRE_INSTALLER}
             ${_nsis_defines} ${_packaging}/diedre.nsi
-    DEPENDS ${_staged} ${_packaging}/diedre.nsi ${PROJECT_SOURCE_DIR}/diedre/mainicon.ico
+    DEPENDS ${_staged} ${_packaging}/diedre.nsi ${PROJECT_SOURCE_DIR}/form/mainicon.ico
     COMMENT "Windows installer ${DIEDRE_PACKAGE_NAME}-setup.exe"
     VERBATIM)
   list(APPEND _packages ${DIEDRE_INSTALLER})

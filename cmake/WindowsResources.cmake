@@ -4,14 +4,14 @@
 #
 #   diedre_windows_resources(<target>
 #     DESCRIPTION <text>   the FileDescription Explorer shows (UTF-8)
-#     [ICON <file.ico>]    default diedre/mainicon.ico (tools/make_icon.py makes it)
-#     [MANIFEST <file>]    default cmake/windows/app.manifest (asInvoker, Windows 7 to 11)
+#     [ICON <file.ico>]    default form/mainicon.ico (tools/make_icon.py makes it)
+#     [MANIFEST <file>]    default app/win32/app.manifest (asInvoker, Windows 7 to 11)
 #     [RC <file.rc>...])   more resources, #included into the same script
 #
 # Paths given relative are taken from the calling folder. Resources of the
 # extra scripts must not reuse the names above (MAINICON, manifest id 1,
 # version id 1).
-set(_diedre_resources_dir ${CMAKE_CURRENT_LIST_DIR}/windows)
+set(_diedre_resources_dir ${CMAKE_CURRENT_LIST_DIR}/../app/win32)
 
 function(diedre_windows_resources target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION;ICON;MANIFEST" "RC")
@@ -19,7 +19,7 @@ function(diedre_windows_resources target)
     message(FATAL_ERROR "diedre_windows_resources(${target}): DESCRIPTION is required")
   endif()
   if(NOT arg_ICON)
-    set(arg_ICON ${PROJECT_SOURCE_DIR}/diedre/mainicon.ico)
+    set(arg_ICON ${PROJECT_SOURCE_DIR}/form/mainicon.ico)
   endif()
   if(NOT arg_MANIFEST)
     set(arg_MANIFEST ${_diedre_resources_dir}/app.manifest)

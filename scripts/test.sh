@@ -31,7 +31,7 @@ cmake --build --preset windows -j "$jobs"
 scripts/wine-ctest.sh -j "$jobs"
 
 echo "== Windows companion under Wine against the Linux one, byte for byte"
-tests/windows/cli_differential.sh build/gcc build/windows
+tests/win32/programs/cli_differential.sh build/gcc build/windows
 
 echo "== libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh

@@ -1,5 +1,5 @@
-// Draws the window's picture (diedre/diedre.png, 400 x 300, 24 bits per
-// pixel) and the application icon (diedre/mainicon.png, 256 x 256 with
+// Draws the window's picture (form/diedre.png, 400 x 300, 24 bits per
+// pixel) and the application icon (form/mainicon.png, 256 x 256 with
 // alpha).
 //
 //   QT_QPA_PLATFORM=offscreen draw_picture <picture.png> <icon.png>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the Windows icon diedre/mainicon.ico from diedre/mainicon.png.
+"""Writes the Windows icon form/mainicon.ico from form/mainicon.png.
 
-    python3 tools/make_icon.py [diedre/mainicon.png [diedre/mainicon.ico]]
+    python3 tools/make_icon.py [form/mainicon.png [form/mainicon.ico]]
 
 The .ico holds the 256-pixel image as the PNG itself, and 16, 24, 32, 48 and
 64 pixels as 32-bit bitmaps (BGRA with an AND mask), the form every Windows
@@ -118,8 +118,8 @@ def bitmap_entry(rows, size):
 
 
 def main():
-    source = sys.argv[1] if len(sys.argv) > 1 else "diedre/mainicon.png"
-    target = sys.argv[2] if len(sys.argv) > 2 else "diedre/mainicon.ico"
+    source = sys.argv[1] if len(sys.argv) > 1 else "form/mainicon.png"
+    target = sys.argv[2] if len(sys.argv) > 2 else "form/mainicon.ico"
     with open(source, "rb") as f:
         png = f.read()
     width, height, rows = read_png(png)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the application icon at the hicolor sizes below 256 pixels,
-# packaging/icons/diedre-<N>.png, scaled down from diedre/mainicon.png (the
+# packaging/icons/diedre-<N>.png, scaled down from form/mainicon.png (the
 # 256-pixel icon, installed as it is). Rerun it after redrawing the icon
 # (tools/draw_picture.cpp), look at the output and commit it.
 #
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source=diedre/mainicon.png
+source=form/mainicon.png
 for size in 16 22 24 32 48 64 128; do
   out=packaging/icons/diedre-${size}.png
   convert "$source" -filter Lanczos -resize "${size}x${size}" -strip \

@@ -13,7 +13,7 @@ cmake --build "$build" --target diedre wine_startup_probe >/dev/null
 export DIEDRE_GUI_WINEPREFIX=$PWD/$build/wine-gui
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-tests/win32/run_under_xvfb.sh "$build/bench/wine_startup_probe.exe" "@$PWD/$build/diedre.exe" $((runs + 1)) \
+tests/win32/window/run_under_xvfb.sh "$build/bench/wine_startup_probe.exe" "@$PWD/$build/diedre.exe" $((runs + 1)) \
   | tr -d '\r' | grep -E '^[0-9.]+$' >"$out"
 tail -n +2 "$out" | sort -n | awk -v n="$runs" '{v[NR]=$1} END {
   m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2

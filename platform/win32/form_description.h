@@ -1,6 +1,6 @@
 // The shape of the form as the Windows side builds it: the window and its
 // controls, in creation order, as the form description lays them out. The
-// table itself is generated from diedre/diedre.ui at build time
+// table itself is generated from form/diedre.ui at build time
 // (form_from_ui.cmake), the description the Qt window is built from too.
 #pragma once
 

@@ -33,7 +33,7 @@ else()
 endif()
 
 # On Windows, the program writing to a real console, in a Wine prefix and on a
-# display of its own (tests/windows/console_test.sh says why).
+# display of its own (tests/win32/programs/console_test.sh says why).
 if(WIN32)
   add_executable(cli_console_tests cli/cli_console_test.cpp cli/windows_child.h)
   target_link_libraries(cli_console_tests PRIVATE GTest::gtest_main)
@@ -43,7 +43,7 @@ if(WIN32)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     find_program(DIEDRE_BASH bash REQUIRED)
     add_test(NAME cli.console
-             COMMAND ${DIEDRE_BASH} ${PROJECT_SOURCE_DIR}/tests/windows/console_test.sh
+             COMMAND ${DIEDRE_BASH} ${PROJECT_SOURCE_DIR}/tests/win32/programs/console_test.sh
                      ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/wine-console
                      $<TARGET_FILE:cli_console_tests>)
     set_tests_properties(cli.console PROPERTIES LABELS e2e SKIP_RETURN_CODE 77

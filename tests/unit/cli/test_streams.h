@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "cli/io.h"
+#include "system/io.h"
 #include "cli/stream.h"
 
 namespace cli_test {

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/form_table.h"
+#include "form/win32_form_table.h"
 
 namespace {
 

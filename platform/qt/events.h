@@ -15,7 +15,7 @@
 
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
-#include "platform/application.h"
+#include "platform/qt/application.h"
 
 namespace platform {
 

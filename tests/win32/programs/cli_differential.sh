@@ -5,7 +5,7 @@
 # same standard output, standard error and exit code wanted from both; then
 # a few hundred of those lines given as arguments instead, one process each.
 #
-#   tests/windows/cli_differential.sh [linux-build] [windows-build] [lines]
+#   tests/win32/programs/cli_differential.sh [linux-build] [windows-build] [lines]
 #
 # linux-build defaults to build/gcc, windows-build to build/windows, lines
 # (per separator) to 100000. The seed is DIEDRE_DIFF_SEED when set, a fixed
@@ -78,7 +78,7 @@ start=$(date +%s%N)
 total=0
 for sep in . ,; do
   in=$work/cases$sep.txt
-  python3 tests/windows/cli_cases.py "$seed" "$lines" "$sep" >"$in"
+  python3 tests/win32/programs/cli_cases.py "$seed" "$lines" "$sep" >"$in"
   linux_rc=0
   "$linux_cli" --decimal="$sep" <"$in" >"$work/linux.out" 2>"$work/linux.err" || linux_rc=$?
   windows_rc=0

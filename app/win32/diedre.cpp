@@ -1,4 +1,4 @@
-#include "diedre/diedre_win32.h"
+#include "app/win32/diedre.h"
 
 #include <array>
 #include <string>

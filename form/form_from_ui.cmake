@@ -1,7 +1,7 @@
 # Writes the Windows form table from the form description that the Qt window
 # is built from, so that both windows come from one description.
 #
-#   cmake -DUI=diedre/diedre.ui -DOUT=<build>/form_table.h -P form_from_ui.cmake
+#   cmake -DUI=form/diedre.ui -DOUT=<build>/form_table.h -P form_from_ui.cmake
 #
 # Read: the form's class, name, caption, outer size, designed place, font face
 # and height; each control's name, kind, rectangle, text and background
@@ -158,10 +158,10 @@ wide_literal("${form_class}" wclass)
 wide_literal("${form_name}" wform)
 wide_literal("${caption}" wcaption)
 wide_literal("${font_face}" wface)
-file(RELATIVE_PATH ui_name "${CMAKE_CURRENT_LIST_DIR}/../.." "${UI}")
+file(RELATIVE_PATH ui_name "${CMAKE_CURRENT_LIST_DIR}/.." "${UI}")
 
 set(table "\
-// Generated at build time from ${ui_name} by platform/win32/form_from_ui.cmake.
+// Generated at build time from ${ui_name} by form/form_from_ui.cmake.
 // Change the form description, not this file.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The Windows form held against the form description diedre/diedre.ui, read
+// The Windows form held against the form description form/diedre.ui, read
 // here with a parser of the test's own (not the build's generator): each
 // control's place, size, text and class, the tab order, the font, the caption
 // and the designed place; then the keys, the focus, the scroll bars, the
@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-#include "diedre/diedre_win32.h"
+#include "app/win32/diedre.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
 #include "platform/win32/resource.h"

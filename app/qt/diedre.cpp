@@ -1,12 +1,12 @@
-#include "diedre/diedre.h"
+#include "app/qt/diedre.h"
 
 #include <QByteArray>
 
 #include <array>
 
 #include "diedre/command.h"
-#include "platform/application.h"
-#include "platform/events.h"
+#include "platform/qt/application.h"
+#include "platform/qt/events.h"
 
 diedre::TForm1* Form1 = nullptr;
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <csignal>
 
-#include "cli/io.h"
+#include "system/io.h"
 
-namespace diedre::cli::io {
+namespace diedre::system::io {
 namespace {
 
 int Fd(Handle h) { return static_cast<int>(h); }
@@ -111,4 +111,4 @@ std::string ErrorText(int error) {
   }
 }
 
-}  // namespace diedre::cli::io
+}  // namespace diedre::system::io

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "diedre/diedre.h"
-#include "platform/application.h"
+#include "app/qt/diedre.h"
+#include "platform/qt/application.h"
 
 namespace guitest {
 

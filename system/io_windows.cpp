@@ -19,9 +19,9 @@
 #include <iterator>
 #include <string>
 
-#include "cli/io.h"
+#include "system/io.h"
 
-namespace diedre::cli::io {
+namespace diedre::system::io {
 namespace {
 
 HANDLE Native(Handle h) { return reinterpret_cast<HANDLE>(h); }
@@ -266,4 +266,4 @@ std::string ErrorText(int error) {
   }
 }
 
-}  // namespace diedre::cli::io
+}  // namespace diedre::system::io

@@ -12,7 +12,7 @@
 // the application's default error display, a message box.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/qt/controls.h"
 #include "ui_diedre.h"
 
 namespace diedre {

@@ -1,7 +1,7 @@
 // The program's entry on Windows: the arithmetic settings, the decimal
 // separator, the application object with its title, icon and hidden window,
 // the main form, and the message loop until the main form is closed.
-#include "diedre/diedre_win32.h"
+#include "app/win32/diedre.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
 

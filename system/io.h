@@ -1,8 +1,8 @@
 // The system's side of diedre-cli's streams: reading the input, writing the
 // output, the program's arguments and its error texts. Everything above this
-// (the output buffer, the line reader, the batches) is the same on every
-// system; io_posix.cpp and io_windows.cpp each hold one system's calls, and
-// the build picks one.
+// (the output buffer, the line reader, the batches in cli/) is the same on
+// every system; io_posix.cpp and io_windows.cpp each hold one system's calls,
+// and the build picks one.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace diedre::cli {
+namespace diedre::system {
 
 // How an exchange with a stream ended.
 enum class IoStatus {
@@ -65,4 +65,10 @@ Transfer CloseStandardOutput();
 std::string ErrorText(int error);
 
 }  // namespace io
+}  // namespace diedre::system
+
+namespace diedre::cli {
+// The companion speaks of its streams in its own namespace.
+using system::IoStatus;
+namespace io = system::io;
 }  // namespace diedre::cli

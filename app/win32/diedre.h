@@ -16,7 +16,7 @@
 #pragma once
 
 #include "platform/win32/form.h"
-#include "platform/win32/form_table.h"
+#include "form/win32_form_table.h"
 
 namespace diedre {
 

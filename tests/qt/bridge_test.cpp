@@ -15,8 +15,8 @@
 
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
-#include "platform/application.h"
-#include "platform/events.h"
+#include "platform/qt/application.h"
+#include "platform/qt/events.h"
 
 // Every allocation of the process, the toolkit's included, passes through
 // these while `g_counting` is set.

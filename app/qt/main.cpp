@@ -1,9 +1,9 @@
 // The program's entry: the arithmetic settings, the decimal separator, the
 // application object with its title and icon, the main form, and the message
 // loop until the main form is closed.
-#include "diedre/diedre.h"
+#include "app/qt/diedre.h"
 #include "numeric/fpu.h"
-#include "platform/application.h"
+#include "platform/qt/application.h"
 
 int main(int /*argc*/, char** argv) {
   numeric::fpu::LoadStartupSettings();

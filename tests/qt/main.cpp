@@ -2,9 +2,9 @@
 // starts it.
 #include <QTest>
 
-#include "diedre/diedre.h"
+#include "app/qt/diedre.h"
 #include "numeric/fpu.h"
-#include "platform/application.h"
+#include "platform/qt/application.h"
 #include "window_test.h"
 
 int main(int argc, char** argv) {
