@@ -12,7 +12,7 @@
 # one under CI=true (so that a failure there can be replayed), a random one
 # otherwise; it is printed in every case.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 linux_build=${1:-build/gcc}
 windows_build=${2:-build/windows}
 lines=${3:-100000}

@@ -14,7 +14,7 @@ if [ "${1:-}" != --on-display ]; then
   exec xvfb-run -a "$0" --on-display "$@"
 fi
 shift
-. "$(dirname "$0")/../../scripts/wine-env.sh"
+. "$(dirname "$0")/../../../scripts/wine-env.sh"
 wine_env "$2" "$1"   # the prefix is kept in the build folder
 shift 2
 trap wine_stop EXIT

@@ -16,7 +16,7 @@
 # it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/wine-env.sh"
+. "$here/../../../scripts/wine-env.sh"
 wine_env "${DIEDRE_GUI_WINEPREFIX:?set DIEDRE_GUI_WINEPREFIX}"
 if ! command -v Xvfb >/dev/null 2>&1 || [ ! -x "$wine" ] || [ -z "$wineserver" ]; then
   echo "Xvfb or Wine is not installed: skipped"
@@ -29,7 +29,7 @@ shift
 unset WAYLAND_DISPLAY
 
 # A private X server and a scratch folder $work, both gone when this ends.
-. "$here/../../scripts/xvfb.sh"
+. "$here/../../../scripts/xvfb.sh"
 xvfb_start
 echo "display $DISPLAY, prefix $WINEPREFIX"
 args=()
