@@ -13,6 +13,10 @@ bool AtStartupSettings() {
   return ControlWord() == kStartupControlWord && (StatusWord() & kErrorFlags) == 0;
 }
 
+void EnsureStartupSettings() {
+  if (!AtStartupSettings()) LoadStartupSettings();
+}
+
 void RaiseFromFlags(std::uint16_t flags) {
   LoadStartupSettings();
   if ((flags & kInvalidFlag) != 0) throw EInvalidOp();

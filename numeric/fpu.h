@@ -87,6 +87,12 @@ void LoadStartupSettings();
 // True when the unit holds the start-up control word and no error flag.
 bool AtStartupSettings();
 
+// Puts the start-up settings in force unless they already are: a unit at
+// those settings keeps its silent flags (underflow, denormal, inexact). Run
+// where code that is not ours may have run before (a window's handlers,
+// after a plugin, an input method or a hook).
+void EnsureStartupSettings();
+
 // Throws EInvalidOp, EZeroDivide or EOverflow (in that order of precedence)
 // when the computation of `value` raised that error, after resetting the unit.
 inline void CheckErrors(const long double& value);

@@ -29,7 +29,7 @@ template <typename Handler>
 void Guarded(Handler&& handler) noexcept {
   try {
     try {
-      if (!numeric::fpu::AtStartupSettings()) numeric::fpu::LoadStartupSettings();
+      numeric::fpu::EnsureStartupSettings();
       Application()->PrepareOutOfMemoryBox();
       handler();
     } catch (const numeric::EError& error) {

@@ -462,7 +462,7 @@ void TForm::Click(std::size_t index) {
   // A system component loaded into the process (an input method, a hook, a
   // printer driver) may have changed the extended unit's settings: the
   // command always runs under the start-up settings.
-  if (!numeric::fpu::AtStartupSettings()) numeric::fpu::LoadStartupSettings();
+  numeric::fpu::EnsureStartupSettings();
   clicks_[index]();
 }
 
