@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "system/io.h"
+#include "system/utf16.h"
 
 namespace diedre::system::io {
 namespace {
@@ -44,22 +46,9 @@ bool IsBrokenPipe(DWORD error) {
 // 32-bit.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
-// UTF-8 to UTF-16; a byte outside a well-formed sequence becomes U+FFFD.
+// UTF-8 to UTF-16, as much as one call moves.
 std::wstring Wide(const char* data, std::size_t size) {
-  const int n = static_cast<int>(std::min(size, kMostPerCall));
-  const int wide = ::MultiByteToWideChar(CP_UTF8, 0, data, n, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide), L'\0');
-  if (wide > 0) ::MultiByteToWideChar(CP_UTF8, 0, data, n, text.data(), wide);
-  return text;
-}
-
-std::string Utf8(const wchar_t* text) {
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return {};
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-  out.pop_back();  // the terminator
-  return out;
+  return FromUtf8(std::string_view(data, std::min(size, kMostPerCall)));
 }
 
 // The whole text to a console, in pieces small enough for any console and
@@ -144,11 +133,7 @@ class ConsoleInput {
       text.pop_back();
     }
     if (text.empty()) return;
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    ready_.resize(static_cast<std::size_t>(n));
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), ready_.data(), n,
-                          nullptr, nullptr);
+    ready_ = ToUtf8(text);
     at_ = 0;
   }
 
@@ -178,7 +163,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> args;
   args.reserve(count > 0 ? static_cast<std::size_t>(count - 1) : 0);
-  for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
+  for (int i = 1; i < count; ++i) args.push_back(ToUtf8(std::wstring_view(wide[i])));
   ::LocalFree(wide);
   return args;
 }

@@ -19,24 +19,6 @@ int Length(std::size_t size) {
 
 }  // namespace
 
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return std::string();
-  const int length = Length(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes, nullptr, nullptr);
-  return out;
-}
-
-std::wstring FromUtf8(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  const int length = Length(text.size());
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), units);
-  return out;
-}
-
 std::wstring ToLowerUserLocale(std::wstring_view text) {
   if (text.empty()) return std::wstring();
   const int length = Length(text.size());

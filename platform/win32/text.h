@@ -1,5 +1,5 @@
 // Text at the seam between the window (UTF-16, the W functions) and the core
-// (UTF-8).
+// (UTF-8), and the window's own text rules.
 #pragma once
 
 #include <cstddef>
@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "system/utf16.h"
+
 namespace platform::win32 {
 
-// A lone surrogate becomes U+FFFD.
-std::string ToUtf8(std::wstring_view text);
-// A byte outside any well-formed sequence becomes U+FFFD.
-std::wstring FromUtf8(std::string_view text);
+// The conversions of system/utf16.h: a lone surrogate becomes U+FFFD, and so
+// does every byte outside a well-formed sequence.
+using diedre::system::FromUtf8;
+using diedre::system::ToUtf8;
 // Lower case by the user's locale, with its own casing rules.
 std::wstring ToLowerUserLocale(std::wstring_view text);
 

@@ -9,6 +9,7 @@ if(WIN32)
   file(RELATIVE_PATH _cli_from_test ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR}/cli/diedre-cli.exe)
   string(REPLACE "/" "\\\\" _cli_from_test "${_cli_from_test}")
   target_compile_definitions(cli_e2e_tests PRIVATE DIEDRE_CLI_FROM_TEST="${_cli_from_test}")
+  target_link_libraries(cli_e2e_tests PRIVATE diedre_system)  # windows_child.h
 else()
   add_executable(cli_e2e_tests cli/cli_test.cpp cli/run_program.cpp cli/run_program.h
     ${PROJECT_SOURCE_DIR}/tests/support/printable.h)
@@ -36,7 +37,7 @@ endif()
 # display of its own (tests/win32/programs/console_test.sh says why).
 if(WIN32)
   add_executable(cli_console_tests cli/cli_console_test.cpp cli/windows_child.h)
-  target_link_libraries(cli_console_tests PRIVATE GTest::gtest_main)
+  target_link_libraries(cli_console_tests PRIVATE diedre_system GTest::gtest_main)
   target_compile_definitions(cli_console_tests PRIVATE DIEDRE_CLI_FROM_TEST="${_cli_from_test}")
   add_dependencies(cli_console_tests diedre-cli)
   diedre_target_options(cli_console_tests)

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "system/utf16.h"
 #include "windows_child.h"
 
 namespace {
@@ -20,14 +21,7 @@ using cli_test::WaitForExit;
 const std::vector<std::wstring> kRightAngle = {L"1", L"0", L"0", L"0", L"0", L"1",
                                                L"0", L"1", L"0", L"0", L"0", L"0"};
 
-std::string Utf8(const std::wstring& text) {
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
-                        nullptr, nullptr);
-  return narrow;
-}
+std::string Utf8(const std::wstring& text) { return diedre::system::ToUtf8(text); }
 
 class ConsoleTest : public ::testing::Test {
  protected:

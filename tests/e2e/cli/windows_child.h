@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "system/utf16.h"
+
 namespace cli_test {
 
-inline std::wstring Wide(const std::string& text) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
+inline std::wstring Wide(const std::string& text) { return diedre::system::FromUtf8(text); }
 
 // The program under test, found from the folder of this test.
 inline std::wstring ProgramPath() {

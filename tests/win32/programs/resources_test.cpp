@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "system/utf16.h"
+
 namespace {
 
 struct Program {
@@ -25,13 +27,7 @@ void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 // with an accented description, so that the text's encoding is checked too.
 const Program kPrograms[] = {DIEDRE_RESOURCE_PROGRAMS};
 
-std::wstring Widen(const char* utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, out.data(), n);
-  out.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
-  return out;
-}
+std::wstring Widen(const char* utf8) { return diedre::system::FromUtf8(utf8); }
 
 class Resources : public ::testing::TestWithParam<Program> {
  protected:

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "form/win32_form_table.h"
+#include "system/utf16.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ void Step(const char* what) {
   std::fflush(stdout);
 }
 
-std::string Narrow(const std::wstring& w) {
-  if (w.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+std::string Narrow(const std::wstring& w) { return diedre::system::ToUtf8(w); }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeout = kDeadline) {
   const ULONGLONG end = GetTickCount64() + timeout;
