@@ -1,13 +1,12 @@
-// The program's entry: the arithmetic settings, the decimal separator, the
-// application object with its title and icon, the main form, and the message
-// loop until the main form is closed.
+// The program's entry: the arithmetic settings, the application object with
+// its title, icon and decimal separator, the main form, and the message loop
+// until the main form is closed.
 #include "app/qt/diedre.h"
 #include "numeric/fpu.h"
 #include "platform/qt/application.h"
 
 int main(int /*argc*/, char** argv) {
   numeric::fpu::LoadStartupSettings();
-  platform::ReadFormatSettings();
   platform::TApplication application(argv[0]);
   Form1 = application.CreateForm<diedre::TForm1>();
   // Launchers on this system pass no show request: the form opens as designed.

@@ -1,13 +1,12 @@
-// The program's entry on Windows: the arithmetic settings, the decimal
-// separator, the application object with its title, icon and hidden window,
-// the main form, and the message loop until the main form is closed.
+// The program's entry on Windows: the arithmetic settings, the application
+// object with its title, icon, decimal separator and hidden window, the main
+// form, and the message loop until the main form is closed.
 #include "app/win32/diedre.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/) {
   numeric::fpu::LoadStartupSettings();
-  platform::win32::ReadFormatSettings();
   try {
     platform::win32::TApplication application(instance);
     Form1 = application.CreateForm<diedre::TForm1>();

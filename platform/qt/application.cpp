@@ -25,10 +25,6 @@
 namespace platform {
 namespace {
 
-// Read at start-up, before the application object exists, and again on every
-// settings-change announcement. One thread only: no lock.
-char g_decimal_separator = '.';
-
 // Qt keeps a reference to the count and the vector for the application's
 // whole life.
 int g_qt_argc = 1;
@@ -142,24 +138,23 @@ void PrepareErrorBox(QMessageBox& box, const ErrorBox& content) {
   ShowWrappedText(box, content.text);
 }
 
-char DecimalSeparator() { return g_decimal_separator; }
-
-void ReadFormatSettings() { g_decimal_separator = diedre::system::ReadUserSeparator(); }
+char DecimalSeparator() { return Application()->DecimalSeparator(); }
 
 QString TitleFromProgramPath(const QString& path, const QLocale& locale) {
-  const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  QString name = path.mid(slash + 1);
-  const qsizetype dot = name.indexOf(u'.');
-  if (dot >= 0) name.truncate(dot);
-  if (name.isEmpty()) return name;
-  // The first character (a surrogate pair counts as one) keeps its case.
-  const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(first) + locale.toLower(name.mid(first));
+  const auto view = [](const QString& text) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+  };
+  const LowerCase lower = [&locale, &view](std::u16string_view text) {
+    const QString lowered = locale.toLower(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    return std::u16string(view(lowered));
+  };
+  return QString::fromStdU16String(platform::TitleFromProgramPath(view(path), lower));
 }
 
 TApplication::TApplication(char* program_name)
     : QApplication(g_qt_argc, QtArguments(program_name)),
-      title_(TitleFromProgramPath(applicationFilePath(), QLocale::system())) {
+      title_(TitleFromProgramPath(applicationFilePath(), QLocale::system())),
+      separator_(&diedre::system::ReadUserSeparator) {
   LoadToolkitTranslations(QLocale::system());
   setWindowIcon(WindowIcon());
   setDesktopFileName(QStringLiteral("diedre"));
@@ -224,7 +219,7 @@ bool TApplication::event(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) {
     // The system's settings changed (whichever): the number format is read
     // again for the user's default locale.
-    ReadFormatSettings();
+    separator_.SettingsChanged();
   }
   return QApplication::event(event);
 }
@@ -260,6 +255,11 @@ void TApplication::ShowOutOfMemory() noexcept {
   } catch (...) {
     // Not even the prepared box could be shown: the window stays as it was.
   }
+}
+
+void TApplication::ShowUnexpectedError() {
+  ShowMessageText(QString::fromUtf8(numeric::messages::kUnexpectedError.data(),
+                                    static_cast<qsizetype>(numeric::messages::kUnexpectedError.size())));
 }
 
 void TApplication::ShowErrorBox(const ErrorBox& box) {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window_rules.h"
+
 namespace numeric {
 class EError;
 }
@@ -29,15 +31,13 @@ namespace platform {
 // How the program was asked to show its window.
 enum class StartRequest { kNormal, kMaximized, kMinimizedNoActivate };
 
-// The title rule: drop everything up to the last path separator ('/' or '\'),
-// cut before the first '.', and put every character after the first in lower
-// case by `locale`; the first keeps its case. "MY.TOOL.EXE" gives "My".
+// The title rule of window_rules.h, with the lower case of `locale`.
+// "MY.TOOL.EXE" gives "My".
 QString TitleFromProgramPath(const QString& path, const QLocale& locale);
 
-// The decimal separator in force for both text conversions.
+// The running application's decimal separator, in force for both text
+// conversions.
 char DecimalSeparator();
-// Reads it from the user's regional settings (the user's default locale).
-void ReadFormatSettings();
 
 // What the default error display shows.
 struct ErrorBox {
@@ -66,6 +66,9 @@ class TApplication : public QApplication {
   ~TApplication() override;
 
   const QString& Title() const { return title_; }
+  // Read from the user's regional settings at start, and again on each
+  // announcement that the system's settings changed.
+  char DecimalSeparator() const { return separator_.Value(); }
 
   // Creates a form owned by the application; the first is the main form.
   template <typename Form>
@@ -88,6 +91,8 @@ class TApplication : public QApplication {
   // Memory ran out: shows the box made beforehand, allocating nothing
   // of its own.
   void ShowOutOfMemory() noexcept;
+  // A failure that is none of the program's own errors: a plain message.
+  void ShowUnexpectedError();
   // Makes that box, once: done before the first command runs (Guarded()),
   // while memory is plentiful and off the path to the first frame (its icons
   // and text layout cost as much as the form itself).
@@ -109,6 +114,7 @@ class TApplication : public QApplication {
   void ShowErrorBox(const ErrorBox& box);
 
   QString title_;
+  DecimalSeparatorInForce separator_;
   ErrorDisplay error_display_;
   std::unique_ptr<QTranslator> toolkit_translator_;
   // What memory running out shows, made while memory is plentiful.

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/window_rules.h"
+
 namespace platform {
 namespace {
 
@@ -139,11 +141,10 @@ void TForm::PlaceOnScreen() {
   // into the screen's available area.
   const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
   const QRect available = screen()->availableGeometry();
-  QRect outer(designed_place_, outer_size_.boundedTo(available.size()));
-  if (outer.right() > available.right()) outer.moveRight(available.right());
-  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
-  if (outer.left() < available.left()) outer.moveLeft(available.left());
-  if (outer.top() < available.top()) outer.moveTop(available.top());
+  const ScreenRect placed = platform::PlaceOnScreen(
+      ScreenRect{designed_place_.x(), designed_place_.y(), outer_size_.width(), outer_size_.height()},
+      ScreenRect{available.x(), available.y(), available.width(), available.height()});
+  const QRect outer(placed.left, placed.top, placed.width, placed.height);
   placed_with_ = frame;
   requested_ = QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), outer.size().shrunkBy(frame));
   resize(requested_.size());
@@ -185,12 +186,7 @@ void TForm::ScrollInView(QWidget* control) {
   // as it must, and a control larger than the view shows its top-left part.
   const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
   const auto bring = [](QScrollBar* bar, int start, int length, int view) {
-    const int value = bar->value();
-    if (start < value) {
-      bar->setValue(start);
-    } else if (start + length > value + view) {
-      bar->setValue(std::min(start, start + length - view));
-    }
+    bar->setValue(ScrollToShow(bar->value(), start, length, view));
   };
   bring(horizontalScrollBar(), r.x(), r.width(), viewport()->width());
   bring(verticalScrollBar(), r.y(), r.height(), viewport()->height());

@@ -8,45 +8,26 @@
 
 #include <QAbstractButton>
 #include <QObject>
-#include <QString>
 
-#include <exception>
-#include <new>
-
-#include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "platform/qt/application.h"
+#include "platform/window_rules.h"
 
 namespace platform {
 
 // Runs `handler` under the extended unit's start-up settings (a component
 // loaded into the process, a plugin or an input method, may have changed
 // them), once the box for memory running out is made; an error it raises goes
-// to the default error display: the core's errors with their own
-// message, memory running out with that box, anything else (a standard
-// exception or not) with a plain French message. Nothing leaves it.
+// to the default error display that suits it (ShowCurrentFailure). Nothing
+// leaves it.
 template <typename Handler>
 void Guarded(Handler&& handler) noexcept {
   try {
-    try {
-      numeric::fpu::EnsureStartupSettings();
-      Application()->PrepareOutOfMemoryBox();
-      handler();
-    } catch (const numeric::EError& error) {
-      Application()->ShowException(error);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      // A standard exception's what() is neither French nor meant for the user.
-      Application()->ShowMessageText(
-          QString::fromUtf8(numeric::messages::kUnexpectedError.data(),
-                            static_cast<qsizetype>(numeric::messages::kUnexpectedError.size())));
-    }
-  } catch (const std::bad_alloc&) {
-    // From the handler, or from showing its error: nothing more is allocated.
-    Application()->ShowOutOfMemory();
+    numeric::fpu::EnsureStartupSettings();
+    Application()->PrepareOutOfMemoryBox();
+    handler();
   } catch (...) {
-    // Showing the error failed: the window stays as it was.
+    ShowCurrentFailure(*Application());
   }
 }
 

@@ -16,9 +16,6 @@ constexpr wchar_t kWindowClass[] = L"TApplication";
 // Every error box: the stop icon and one OK button.
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONSTOP;
 
-// Read at start-up, before the application object exists, and again on every
-// settings-change announcement. One thread only: no lock.
-char g_decimal_separator = '.';
 TApplication* g_application = nullptr;
 
 }  // namespace
@@ -43,15 +40,14 @@ StartRequest ReadStartRequest() {
 }
 
 std::wstring TitleFromProgramPath(std::wstring_view path) {
-  const std::size_t slash = path.find_last_of(L'\\');
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  name = name.substr(0, name.find(L'.'));
-  if (name.empty()) return std::wstring();
-  // The first character (a surrogate pair counts as one) keeps its case.
-  const std::size_t first = IS_HIGH_SURROGATE(name[0]) && name.size() > 1 ? 2 : 1;
-  std::wstring title(name.substr(0, first));
-  title += ToLowerUserLocale(name.substr(first));
-  return title;
+  // wchar_t and char16_t are both one UTF-16 unit here.
+  const LowerCase lower = [](std::u16string_view text) {
+    const std::wstring lowered = ToLowerUserLocale(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
+    return std::u16string(reinterpret_cast<const char16_t*>(lowered.data()), lowered.size());
+  };
+  const std::u16string title = platform::TitleFromProgramPath(
+      std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()), lower);
+  return std::wstring(reinterpret_cast<const wchar_t*>(title.data()), title.size());
 }
 
 std::wstring ProgramPath() {
@@ -67,17 +63,7 @@ std::wstring ProgramPath() {
   }
 }
 
-char DecimalSeparator() { return g_decimal_separator; }
-
-void ReadFormatSettings() {
-  // At start the thread's locale is the user's default locale.
-  g_decimal_separator = diedre::system::ReadUserSeparator();
-}
-
-void ReadUserFormatSettings() {
-  SetThreadLocale(GetUserDefaultLCID());
-  g_decimal_separator = diedre::system::ReadUserSeparator();
-}
+char DecimalSeparator() { return g_application->DecimalSeparator(); }
 
 TApplication* Application() { return g_application; }
 
@@ -85,20 +71,23 @@ TApplication::TApplication(HINSTANCE instance)
     : instance_(instance),
       title_(TitleFromProgramPath(ProgramPath())),
       out_of_memory_text_(FromUtf8(numeric::DisplayText(numeric::messages::kOutOfMemory))),
-      unexpected_error_text_(FromUtf8(numeric::DisplayText(numeric::messages::kUnexpectedError))) {
-  icon_ = static_cast<HICON>(LoadImageW(instance, MAINICON_NAME, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                        GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-  small_icon_ = static_cast<HICON>(LoadImageW(instance, MAINICON_NAME, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  if (icon_ == nullptr) icon_ = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+      unexpected_error_text_(FromUtf8(numeric::DisplayText(numeric::messages::kUnexpectedError))),
+      // At start the thread's locale is the user's default locale.
+      separator_(&diedre::system::ReadUserSeparator),
+      large_icon_(static_cast<HICON>(LoadImageW(instance, MAINICON_NAME, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR))),
+      small_icon_(static_cast<HICON>(LoadImageW(instance, MAINICON_NAME, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR))),
+      // The system's icon is shared: never destroyed.
+      icon_(large_icon_.get() != nullptr ? large_icon_.get() : LoadIconW(nullptr, IDI_APPLICATION)) {
 
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &TApplication::WindowProc;
+  window_class.lpfnWndProc = &WindowProcedure<TApplication>;
   window_class.hInstance = instance;
   window_class.hIcon = icon_;
-  window_class.hIconSm = small_icon_;
-  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hIconSm = small_icon_.get();
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = kWindowClass;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "RegisterClassExW");
@@ -106,23 +95,23 @@ TApplication::TApplication(HINSTANCE instance)
   g_application = this;
   // No size, in the middle of the screen: it shows nothing of its own, but
   // once visible it is the program's entry in the task bar.
-  handle_ = CreateWindowExW(0, kWindowClass, title_.c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                            nullptr, instance, this);
-  if (handle_ == nullptr) {
+  CreateWindowExW(0, kWindowClass, title_.c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                  GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr,
+                  instance, this);
+  if (Handle() == nullptr) {
     g_application = nullptr;
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowExW");
   }
-  SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  if (small_icon_ != nullptr) SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  if (small_icon_.get() != nullptr) {
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  }
 }
 
 TApplication::~TApplication() {
   forms_.clear();
-  if (handle_ != nullptr) DestroyWindow(handle_);
-  if (icon_ != nullptr) DestroyIcon(icon_);
-  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+  window_.Destroy();
+  // The icons go with their members, after the window that showed them.
   if (g_application == this) g_application = nullptr;
 }
 
@@ -134,15 +123,15 @@ void TApplication::ShowMainForm(StartRequest request) {
       // Only the task-bar entry, not active; restoring it shows the form in
       // its normal state.
       forms_hidden_ = true;
-      ShowWindow(handle_, SW_SHOWMINNOACTIVE);
+      ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
       return;
     case StartRequest::kMaximized:
-      SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+      SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
       ShowWindow(form->Handle(), SW_SHOWMAXIMIZED);
       break;
     case StartRequest::kNormal:
-      SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+      SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
       ShowWindow(form->Handle(), SW_SHOWNORMAL);
       break;
@@ -183,13 +172,13 @@ void TApplication::Minimize() {
       forms_hidden_ = true;
     }
   }
-  ShowWindow(handle_, SW_MINIMIZE);
+  ShowWindow(Handle(), SW_MINIMIZE);
 }
 
 void TApplication::Restore() {
-  if (IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
-  if (!IsWindowVisible(handle_)) {
-    SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  if (!IsWindowVisible(Handle())) {
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   }
   if (forms_hidden_) {
     forms_hidden_ = false;
@@ -215,7 +204,7 @@ void TApplication::ShowMessageUtf8(std::string_view message) noexcept {
     } else {
       // The box breaks its lines at spaces only: a long word (a long
       // rejected text) is broken here, so that the whole message shows.
-      const std::wstring shown = BreakLongWordsForMessageBox(box.text, handle_);
+      const std::wstring shown = BreakLongWordsForMessageBox(box.text, Handle());
       ShowBox(shown.c_str(), box.title.c_str(), box.style);
     }
   } catch (const std::bad_alloc&) {
@@ -247,7 +236,7 @@ void TApplication::ShowBox(const wchar_t* text, const wchar_t* title, UINT style
   // are enabled again and the window that was active is active again.
   HWND previous = GetActiveWindow();
   DisableTaskWindows();
-  MessageBoxW(handle_, text, title, style);
+  MessageBoxW(Handle(), text, title, style);
   EnableTaskWindows();
   if (previous != nullptr && IsWindow(previous) && IsWindowVisible(previous)) SetActiveWindow(previous);
 }
@@ -274,29 +263,7 @@ void TApplication::EnableTaskWindows() noexcept {
   disabled_count_ = 0;
 }
 
-LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  TApplication* self = WindowObject<TApplication>(hwnd, message, lparam);
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  if (message == WM_NCCREATE) self->handle_ = hwnd;
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    self->ShowCurrentException();
-  }
-  return 0;
-}
-
-void TApplication::ShowCurrentException() noexcept {
-  try {
-    throw;
-  } catch (const numeric::EError& error) {
-    ShowException(error);
-  } catch (const std::bad_alloc&) {
-    ShowOutOfMemory();
-  } catch (...) {
-    ShowUnexpectedError();
-  }
-}
+void TApplication::ShowCurrentException() noexcept { ShowCurrentFailure(*this); }
 
 LRESULT TApplication::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -306,12 +273,8 @@ LRESULT TApplication::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       return OnSettingChange(wparam, lparam);
     case WM_CLOSE:
       return OnClose();
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-      handle_ = nullptr;
-      return 0;
     default:
-      return DefWindowProcW(handle_, message, wparam, lparam);
+      return DefWindowProcW(Handle(), message, wparam, lparam);
   }
 }
 
@@ -324,15 +287,16 @@ LRESULT TApplication::OnSysCommand(WPARAM wparam, LPARAM lparam) {
       Restore();
       return 0;
     default:
-      return DefWindowProcW(handle_, WM_SYSCOMMAND, wparam, lparam);
+      return DefWindowProcW(Handle(), WM_SYSCOMMAND, wparam, lparam);
   }
 }
 
 LRESULT TApplication::OnSettingChange(WPARAM wparam, LPARAM lparam) {
   // Whatever changed, the number format is read again, for the user's
   // default locale.
-  ReadUserFormatSettings();
-  return DefWindowProcW(handle_, WM_SETTINGCHANGE, wparam, lparam);
+  SetThreadLocale(GetUserDefaultLCID());
+  separator_.SettingsChanged();
+  return DefWindowProcW(Handle(), WM_SETTINGCHANGE, wparam, lparam);
 }
 
 LRESULT TApplication::OnClose() {

@@ -22,9 +22,8 @@
 #include <string_view>
 #include <vector>
 
-namespace numeric {
-class EError;
-}
+#include "platform/win32/handles.h"
+#include "platform/window_rules.h"
 
 namespace platform::win32 {
 
@@ -51,21 +50,15 @@ StartRequest StartRequestFrom(DWORD flags, WORD show_window);
 // The request this process was started with.
 StartRequest ReadStartRequest();
 
-// The title rule: drop everything up to the last '\' (only that one: a '/'
-// stays part of the name), cut before the first '.', and put every character
-// after the first in lower case by the user's locale; the first keeps its
-// case. "C:\\X\\MY.TOOL.EXE" gives "My".
+// The title rule of window_rules.h, with the lower case of the user's
+// locale. "C:\\X\\MY.TOOL.EXE" gives "My".
 std::wstring TitleFromProgramPath(std::wstring_view path);
 // The program file's path as the system reports it.
 std::wstring ProgramPath();
 
-// The decimal separator in force for both text conversions.
+// The running application's decimal separator, in force for both text
+// conversions.
 char DecimalSeparator();
-// At start: the decimal separator of the user's regional settings.
-void ReadFormatSettings();
-// On a settings-change announcement: the thread is switched to the user's
-// default locale and the separator read again.
-void ReadUserFormatSettings();
 
 // What the default error display shows.
 struct ErrorBox {
@@ -85,9 +78,15 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   HINSTANCE Instance() const { return instance_; }
-  HWND Handle() const { return handle_; }
+  HWND Handle() const { return window_.get(); }
   const std::wstring& Title() const { return title_; }
+  // MAINICON, or the system's shared application icon when the program
+  // carries none.
   HICON Icon() const { return icon_; }
+  // Read from the user's regional settings at start, and again, for the
+  // user's default locale, on each announcement that the system's settings
+  // changed.
+  char DecimalSeparator() const { return separator_.Value(); }
 
   // Creates a form owned by the application; the first is the main form.
   template <typename Form>
@@ -115,8 +114,9 @@ class TApplication {
   // Shown for a failure that is none of the program's own errors.
   void ShowUnexpectedError() noexcept;
   // Called inside a `catch (...)`: shows the exception being handled with the
-  // display that suits it. The window procedures end with it, since the
-  // system's code between the message loop and them cannot pass one on.
+  // display that suits it (ShowCurrentFailure). The window procedures end
+  // with it, since the system's code between the message loop and them
+  // cannot pass one on.
   void ShowCurrentException() noexcept;
   // Replaces the message box (tests); an empty function restores it.
   void SetErrorDisplay(ErrorDisplay display) { error_display_ = std::move(display); }
@@ -129,7 +129,10 @@ class TApplication {
   void MainFormDestroyed();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  template <typename Window>
+  friend LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // The application whose display shows this window's errors.
+  TApplication& App() { return *this; }
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnSysCommand(WPARAM wparam, LPARAM lparam);
   LRESULT OnSettingChange(WPARAM wparam, LPARAM lparam);
@@ -148,9 +151,10 @@ class TApplication {
   // fail, so that showing them allocates nothing.
   std::wstring out_of_memory_text_;
   std::wstring unexpected_error_text_;
-  HICON icon_ = nullptr;
-  HICON small_icon_ = nullptr;
-  HWND handle_ = nullptr;
+  DecimalSeparatorInForce separator_;
+  OwnedIcon large_icon_;
+  OwnedIcon small_icon_;
+  HICON icon_ = nullptr;  // the large one, or the shared one
   ErrorDisplay error_display_;
   std::vector<std::unique_ptr<TForm>> forms_;
   bool forms_hidden_ = false;  // hidden by Minimize(), or never shown
@@ -158,7 +162,39 @@ class TApplication {
   // box when memory ran out allocates nothing.
   std::array<HWND, 32> disabled_{};
   std::size_t disabled_count_ = 0;
+  OwnedWindow window_;
 };
+
+// Runs `handle` for a window procedure, which no exception may leave (the
+// system's code between the message loop and the procedure cannot pass one
+// on): what it lets out goes to the application's default error display.
+template <typename Handle>
+LRESULT Guarded(TApplication& application, Handle&& handle) noexcept {
+  try {
+    return handle();
+  } catch (...) {
+    application.ShowCurrentException();
+  }
+  return 0;
+}
+
+// The window procedure of a window class of ours: the window's object takes
+// its handle at WM_NCCREATE and handles each message, Guarded, up to
+// WM_NCDESTROY, the last, where window and object forget each other. Before
+// WM_NCCREATE, and once the window has forgotten its object, the system's
+// default handling.
+template <typename Window>
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Window* self = WindowObject<Window>(hwnd, message, lparam);
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message == WM_NCCREATE) self->window_.Attach(hwnd);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->window_.Detach();
+    return 0;
+  }
+  return Guarded(self->App(), [&] { return self->HandleMessage(message, wparam, lparam); });
+}
 
 // The running application object.
 TApplication* Application();

@@ -24,15 +24,13 @@ void ThrowLastError(const char* what) {
 
 }  // namespace
 
-POINT PlaceInWorkArea(POINT designed, SIZE size, const RECT& work) {
-  const auto place = [](LONG start, LONG length, LONG low, LONG high) {
-    if (start + length > high) start = high - length;
-    return std::max(start, low);
-  };
-  return POINT{place(designed.x, size.cx, work.left, work.right), place(designed.y, size.cy, work.top, work.bottom)};
+HWND CreateControlWindow(const ControlWindow& c) {
+  return CreateWindowExW(c.ex_style, c.window_class, c.text, c.style, c.bounds.left, c.bounds.top,
+                         c.bounds.right - c.bounds.left, c.bounds.bottom - c.bounds.top, c.parent,
+                         reinterpret_cast<HMENU>(c.id), c.instance, nullptr);
 }
 
-TForm::TForm(TApplication& application, const FormDescription& description)
+TForm::TForm(TApplication& application, const FormDescription& description, const MakeControlWindow& make_control)
     : application_(application),
       description_(description),
       controls_(description.controls.size(), nullptr),
@@ -45,53 +43,56 @@ TForm::TForm(TApplication& application, const FormDescription& description)
 
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &TForm::WindowProc;
+  window_class.lpfnWndProc = &WindowProcedure<TForm>;
   window_class.hInstance = application.Instance();
   window_class.hIcon = application.Icon();
-  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = description.class_name;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     ThrowLastError("RegisterClassExW");
   }
 
-  picture_ = static_cast<HBITMAP>(
-      LoadImageW(application.Instance(), MAKEINTRESOURCEW(IDB_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (picture_ != nullptr) {
+  picture_ = GdiObject<HBITMAP>(static_cast<HBITMAP>(
+      LoadImageW(application.Instance(), MAKEINTRESOURCEW(IDB_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (picture_.get() != nullptr) {
     BITMAP info{};
-    GetObjectW(picture_, sizeof(info), &info);
+    GetObjectW(picture_.get(), sizeof(info), &info);
     picture_size_ = SIZE{info.bmWidth, info.bmHeight};
   }
 
-  // Owned by the application window, which bears the task-bar entry.
-  handle_ = CreateWindowExW(0, description.class_name, description.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            description.left, description.top, description.width, description.height,
-                            application.Handle(), nullptr, application.Instance(), this);
-  if (handle_ == nullptr) ThrowLastError("CreateWindowExW");
-  dpi_ = GetDpiForWindow(handle_);
+  // Owned by the application window, which bears the task-bar entry. The
+  // window takes its handle in at WM_NCCREATE (WindowProcedure).
+  CreateWindowExW(0, description.class_name, description.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                  description.left, description.top, description.width, description.height, application.Handle(),
+                  nullptr, application.Instance(), this);
+  if (Handle() == nullptr) ThrowLastError("CreateWindowExW");
+  dpi_ = GetDpiForWindow(Handle());
   if (dpi_ == 0) dpi_ = 96;
   // The designed place is a place on the screen and stays; the size follows
   // the screen's resolution. Where the window would run past the work area
-  // of its screen, it is moved inside.
-  const SIZE size{Scale(description.width), Scale(description.height)};
-  POINT place{description.left, description.top};
+  // of its screen, it is cut to that area and moved inside.
+  const ScreenRect designed{description.left, description.top, description.width, description.height};
+  ScreenRect placed{description.left, description.top, Scale(description.width), Scale(description.height)};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  if (GetMonitorInfoW(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    place = PlaceInWorkArea(place, size, monitor.rcWork);
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{description.left, description.top}, MONITOR_DEFAULTTONEAREST),
+                      &monitor)) {
+    const RECT& work = monitor.rcWork;
+    placed = PlaceOnScreen(placed, ScreenRect{work.left, work.top, work.right - work.left, work.bottom - work.top});
   }
-  if (dpi_ != 96 || place.x != description.left || place.y != description.top) {
-    SetWindowPos(handle_, nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (placed != designed) {
+    SetWindowPos(Handle(), nullptr, placed.left, placed.top, placed.width, placed.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  MakeFont();
-  CreateControls();
+  font_ = GdiObject<HFONT>(MakeFont());
+  CreateControls(make_control);
   UpdateScrollBars();
 }
 
 TForm::~TForm() {
-  if (handle_ != nullptr) DestroyWindow(handle_);
-  if (font_ != nullptr) DeleteObject(font_);
-  if (picture_ != nullptr) DeleteObject(picture_);
+  // While the form still hears the messages of its window's destruction.
+  window_.Destroy();
 }
 
 int TForm::Scale(int value) const { return MulDiv(value, static_cast<int>(dpi_), 96); }
@@ -108,16 +109,15 @@ std::size_t TForm::IndexOf(HWND hwnd) const {
   return static_cast<std::size_t>(found - controls_.begin());
 }
 
-void TForm::MakeFont() {
+HFONT TForm::MakeFont() const {
   HFONT font = CreateFontW(Scale(description_.font_height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                            description_.font_face);
   if (font == nullptr) ThrowLastError("CreateFontW");
-  if (font_ != nullptr) DeleteObject(font_);
-  font_ = font;
+  return font;
 }
 
-void TForm::CreateControls() {
+void TForm::CreateControls(const MakeControlWindow& make_control) {
   for (std::size_t i = 0; i < description_.controls.size(); ++i) {
     const ControlDescription& control = description_.controls[i];
     const wchar_t* window_class = nullptr;
@@ -138,13 +138,11 @@ void TForm::CreateControls() {
         break;
     }
     const auto id = static_cast<UINT_PTR>(IDC_FIRST_CONTROL + i);
-    const RECT r = ScaledBounds(control.bounds);
-    HWND hwnd = CreateWindowExW(ex_style, window_class, control.text, style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top,
-                                handle_, reinterpret_cast<HMENU>(id), application_.Instance(), nullptr);
+    HWND hwnd = make_control(ControlWindow{ex_style, window_class, control.text, style, ScaledBounds(control.bounds),
+                                           Handle(), id, application_.Instance()});
     if (hwnd == nullptr) ThrowLastError("CreateWindowExW");
     controls_[i] = hwnd;
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // A box has no length limit of its own (the class's default would stop
     // at 30000 characters).
     if (control.kind == ControlKind::kEdit) SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
@@ -214,20 +212,6 @@ bool TForm::IsMainForm() const { return application_.MainForm() == this; }
 
 // --- The window procedure ----------------------------------------------------
 
-LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  TForm* self = WindowObject<TForm>(hwnd, message, lparam);
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  if (message == WM_NCCREATE) self->handle_ = hwnd;
-  // No exception leaves a window procedure: the system's code between the
-  // message loop and this procedure cannot pass one on.
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    self->application_.ShowCurrentException();
-  }
-  return 0;
-}
-
 LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT:
@@ -256,26 +240,22 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return OnClose();
     case WM_DESTROY:
       return OnDestroy();
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-      handle_ = nullptr;
-      return 0;
     default:
-      return DefWindowProcW(handle_, message, wparam, lparam);
+      return DefWindowProcW(Handle(), message, wparam, lparam);
   }
 }
 
 LRESULT TForm::OnPaint() {
   PAINTSTRUCT paint;
-  HDC dc = BeginPaint(handle_, &paint);
+  HDC dc = BeginPaint(Handle(), &paint);
   Paint(dc);
-  EndPaint(handle_, &paint);
+  EndPaint(Handle(), &paint);
   return 0;
 }
 
 LRESULT TForm::OnPrintClient(HDC dc) {
   RECT client;
-  GetClientRect(handle_, &client);
+  GetClientRect(Handle(), &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   Paint(dc);
   return 0;
@@ -283,17 +263,17 @@ LRESULT TForm::OnPrintClient(HDC dc) {
 
 void TForm::Paint(HDC dc) {
   const int saved = SaveDC(dc);
-  SelectObject(dc, font_);
+  SelectObject(dc, font_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   for (const ControlDescription& control : description_.controls) {
     RECT r = ScaledBounds(control.bounds);
     OffsetRect(&r, -scroll_.x, -scroll_.y);
-    if (control.kind == ControlKind::kImage && picture_ != nullptr) {
+    if (control.kind == ControlKind::kImage && picture_.get() != nullptr) {
       // At the image's top-left corner, at its own size, cut to the image;
       // the rest of the image shows the form's colour.
       HDC source = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(source, picture_);
+      HGDIOBJ old = SelectObject(source, picture_.get());
       const int width = std::min<int>(Scale(picture_size_.cx), r.right - r.left);
       const int height = std::min<int>(Scale(picture_size_.cy), r.bottom - r.top);
       if (dpi_ == 96) {
@@ -334,7 +314,7 @@ void TForm::UpdateScrollBars() {
   const SIZE content = ContentSize();
   for (int round = 0; round < 3; ++round) {
     RECT before;
-    GetClientRect(handle_, &before);
+    GetClientRect(Handle(), &before);
     const POINT page{before.right, before.bottom};
     scroll_.x = std::clamp<LONG>(scroll_.x, 0, std::max<LONG>(0, content.cx - page.x));
     scroll_.y = std::clamp<LONG>(scroll_.y, 0, std::max<LONG>(0, content.cy - page.y));
@@ -346,13 +326,13 @@ void TForm::UpdateScrollBars() {
     info.nMax = content.cx - 1;
     info.nPage = static_cast<UINT>(std::max<LONG>(page.x, 0));
     info.nPos = scroll_.x;
-    SetScrollInfo(handle_, SB_HORZ, &info, TRUE);
+    SetScrollInfo(Handle(), SB_HORZ, &info, TRUE);
     info.nMax = content.cy - 1;
     info.nPage = static_cast<UINT>(std::max<LONG>(page.y, 0));
     info.nPos = scroll_.y;
-    SetScrollInfo(handle_, SB_VERT, &info, TRUE);
+    SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
     RECT after;
-    GetClientRect(handle_, &after);
+    GetClientRect(Handle(), &after);
     if (after.right == before.right && after.bottom == before.bottom) break;
   }
   updating_scroll_bars_ = false;
@@ -367,12 +347,12 @@ void TForm::LayOut() {
     SetWindowPos(controls_[i], nullptr, r.left - scroll_.x, r.top - scroll_.y, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  InvalidateRect(handle_, nullptr, TRUE);
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TForm::ScrollTo(int x, int y) {
   RECT client;
-  GetClientRect(handle_, &client);
+  GetClientRect(Handle(), &client);
   const SIZE content = ContentSize();
   x = std::clamp<int>(x, 0, std::max<int>(0, content.cx - client.right));
   y = std::clamp<int>(y, 0, std::max<int>(0, content.cy - client.bottom));
@@ -382,9 +362,9 @@ void TForm::ScrollTo(int x, int y) {
   info.cbSize = sizeof(info);
   info.fMask = SIF_POS;
   info.nPos = x;
-  SetScrollInfo(handle_, SB_HORZ, &info, TRUE);
+  SetScrollInfo(Handle(), SB_HORZ, &info, TRUE);
   info.nPos = y;
-  SetScrollInfo(handle_, SB_VERT, &info, TRUE);
+  SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
   LayOut();
 }
 
@@ -392,23 +372,17 @@ void TForm::ScrollInView(std::size_t index) {
   // The whole control, with no margin: the position moves as little as it
   // must, and a control larger than the view shows its top-left part.
   RECT client;
-  GetClientRect(handle_, &client);
-  const Bounds& b = description_.controls[index].bounds;
-  const auto bring = [](int position, int start, int length, int view) {
-    if (start < position) return start;
-    if (start + length > position + view) return std::min(start, start + length - view);
-    return position;
-  };
-  const RECT r = ScaledBounds(b);
-  ScrollTo(bring(scroll_.x, r.left, r.right - r.left, client.right),
-           bring(scroll_.y, r.top, r.bottom - r.top, client.bottom));
+  GetClientRect(Handle(), &client);
+  const RECT r = ScaledBounds(description_.controls[index].bounds);
+  ScrollTo(ScrollToShow(scroll_.x, r.left, r.right - r.left, client.right),
+           ScrollToShow(scroll_.y, r.top, r.bottom - r.top, client.bottom));
 }
 
 LRESULT TForm::OnScroll(int bar, WPARAM wparam) {
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_ALL;
-  GetScrollInfo(handle_, bar, &info);
+  GetScrollInfo(Handle(), bar, &info);
   int position = info.nPos;
   const int line = Scale(kScrollLine);
   switch (LOWORD(wparam)) {
@@ -496,24 +470,28 @@ LRESULT TForm::OnSysCommand(WPARAM wparam, LPARAM lparam) {
     application_.Minimize();
     return 0;
   }
-  return DefWindowProcW(handle_, WM_SYSCOMMAND, wparam, lparam);
+  return DefWindowProcW(Handle(), WM_SYSCOMMAND, wparam, lparam);
 }
 
 LRESULT TForm::OnDpiChanged(WPARAM wparam, LPARAM lparam) {
   dpi_ = HIWORD(wparam);
-  MakeFont();
-  for (HWND hwnd : controls_) {
-    if (hwnd != nullptr) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  {
+    // The new font in every control first; the old one is deleted only then
+    // (at the end of this block), when no control holds it any more.
+    const GdiObject<HFONT> old = font_.Replace(MakeFont());
+    for (HWND hwnd : controls_) {
+      if (hwnd != nullptr) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    }
   }
   const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-  SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+  SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateScrollBars();
   return 0;
 }
 
 LRESULT TForm::OnClose() {
-  DestroyWindow(handle_);
+  DestroyWindow(Handle());
   return 0;
 }
 
@@ -527,12 +505,9 @@ LRESULT TForm::OnDestroy() {
 LRESULT CALLBACK TForm::ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR index,
                                     DWORD_PTR self_data) {
   auto* self = reinterpret_cast<TForm*>(self_data);
-  try {
+  return Guarded(self->application_, [&] {
     return self->HandleControlMessage(static_cast<std::size_t>(index), hwnd, message, wparam, lparam);
-  } catch (...) {
-    self->application_.ShowCurrentException();
-  }
-  return 0;
+  });
 }
 
 LRESULT TForm::HandleControlMessage(std::size_t index, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

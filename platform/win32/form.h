@@ -21,28 +21,46 @@
 // every control's place and size, the window's size, the picture and the font
 // are scaled by its pixels per inch over 96 (the program is aware of each
 // monitor's resolution). The window opens at its designed place on the
-// screen, moved into the screen's work area where it would not fit.
+// screen, cut to the screen's work area and moved into it where it would not
+// fit (PlaceOnScreen).
 #pragma once
+
+#include <functional>
 
 #include "platform/win32/application.h"
 #include "platform/win32/form_description.h"
 
 namespace platform::win32 {
 
-// Where a window of `size` designed at `designed` opens in the work area
-// `work`: at its designed place where it fits there, else moved (left and up
-// first) as little as brings it inside; a window larger than the work area
-// keeps its top-left corner at the work area's.
-POINT PlaceInWorkArea(POINT designed, SIZE size, const RECT& work);
+// What the window of one control is made from.
+struct ControlWindow {
+  DWORD ex_style;
+  const wchar_t* window_class;
+  const wchar_t* text;
+  DWORD style;
+  RECT bounds;  // in the form's client area
+  HWND parent;
+  UINT_PTR id;
+  HINSTANCE instance;
+};
+// Makes the window of a control: null when it cannot, the reason left in
+// GetLastError().
+using MakeControlWindow = std::function<HWND(const ControlWindow& control)>;
+// The form's own: CreateWindowExW.
+HWND CreateControlWindow(const ControlWindow& control);
 
 class TForm {
  public:
-  TForm(TApplication& application, const FormDescription& description);
+  // The controls' windows come from `make_control` (tests make some fail).
+  // Should the construction fail, nothing of the form is left: its window
+  // and controls destroyed, its font and picture deleted.
+  TForm(TApplication& application, const FormDescription& description,
+        const MakeControlWindow& make_control = CreateControlWindow);
   virtual ~TForm();
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 
-  HWND Handle() const { return handle_; }
+  HWND Handle() const { return window_.get(); }
   const FormDescription& Description() const { return description_; }
   // The window of a control, or null for a painted one (image, label).
   HWND ControlHandle(std::size_t index) const { return controls_.at(index); }
@@ -78,7 +96,10 @@ class TForm {
   RECT ScaledBounds(const Bounds& bounds) const;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  template <typename Window>
+  friend LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // The application whose display shows this window's errors.
+  TApplication& App() { return application_; }
   static LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR index,
                                       DWORD_PTR self);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -103,8 +124,9 @@ class TForm {
   void OnControlFocusLost(std::size_t index, HWND hwnd);
   void Click(std::size_t index);
 
-  void CreateControls();
-  void MakeFont();
+  void CreateControls(const MakeControlWindow& make_control);
+  // The description's font at the screen's resolution.
+  HFONT MakeFont() const;
   void Paint(HDC dc);
   void LayOut();
   void UpdateScrollBars();
@@ -114,17 +136,19 @@ class TForm {
 
   TApplication& application_;
   const FormDescription& description_;
-  HWND handle_ = nullptr;
   std::vector<HWND> controls_;
   std::vector<std::size_t> tab_order_;  // control indices, in tab order
   std::vector<std::function<void()>> clicks_;
-  HFONT font_ = nullptr;
-  HBITMAP picture_ = nullptr;
+  GdiObject<HFONT> font_;
+  GdiObject<HBITMAP> picture_;
   SIZE picture_size_{0, 0};
   UINT dpi_ = 96;
   POINT scroll_{0, 0};
   HWND active_control_ = nullptr;  // the control that has (or last had) the focus
   bool updating_scroll_bars_ = false;
+  // Last, so that it is destroyed first, while every other member is there
+  // for the messages of its destruction.
+  OwnedWindow window_;
 };
 
 }  // namespace platform::win32

@@ -9,7 +9,6 @@
 
 int main(int argc, char** argv) {
   numeric::fpu::LoadStartupSettings();
-  platform::ReadFormatSettings();
   platform::TApplication application(argv[0]);
   // The main form of the start requests; the other tests make their own.
   Form1 = application.CreateForm<diedre::TForm1>();

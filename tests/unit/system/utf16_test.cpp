@@ -9,6 +9,7 @@
 
 #include "numeric/utf8.h"
 #include "system/utf16.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ std::string Hex(std::u16string_view text) {
   char buffer[8];
   for (char16_t c : text) {
     std::snprintf(buffer, sizeof(buffer), "%04X ", static_cast<unsigned>(c));
-    out += buffer;
-  }
-  return out;
-}
-
-std::string Hex(std::string_view text) {
-  std::string out;
-  char buffer[8];
-  for (char c : text) {
-    std::snprintf(buffer, sizeof(buffer), "%02X ", static_cast<unsigned>(static_cast<unsigned char>(c)));
     out += buffer;
   }
   return out;
@@ -58,7 +49,7 @@ TEST(Utf16, WellFormedTextsGoBothWaysUnchanged) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Hex(Utf16FromUtf8(row.utf8)), Hex(row.utf16)) << row.name;
-    EXPECT_EQ(Hex(ToUtf8(row.utf16)), Hex(row.utf8)) << row.name;
+    EXPECT_EQ(cli_test::Escaped(ToUtf8(row.utf16)), cli_test::Escaped(row.utf8)) << row.name;
   }
 }
 
@@ -113,7 +104,7 @@ TEST(Utf16, ALoneSurrogateBecomesOneReplacement) {
       {"a pair after a lone low", u"\xDE00\xD83D\xDE00", replacement + "\xF0\x9F\x98\x80"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(Hex(ToUtf8(row.utf16)), Hex(row.utf8)) << row.name;
+    EXPECT_EQ(cli_test::Escaped(ToUtf8(row.utf16)), cli_test::Escaped(row.utf8)) << row.name;
   }
 }
 

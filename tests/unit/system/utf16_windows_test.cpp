@@ -15,6 +15,7 @@
 #include <string>
 
 #include "system/utf16.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ std::string SystemUtf8(const std::wstring& text) {
                                       nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::string Hex(const std::string& text) {
-  std::string out;
-  char buffer[8];
-  for (char c : text) {
-    std::snprintf(buffer, sizeof(buffer), "%02X ", static_cast<unsigned>(static_cast<unsigned char>(c)));
-    out += buffer;
-  }
   return out;
 }
 
@@ -70,7 +61,7 @@ TEST(Utf16System, FromUtf8AsTheSystemConverts) {
       if (!starts_nothing(a) || (b >= 0x80 && !starts_nothing(b))) continue;
       const std::string text{'x', static_cast<char>(a), static_cast<char>(b), 'y'};
       if (diedre::system::FromUtf8(text) != SystemWide(text) && ++differences <= 20) {
-        ADD_FAILURE() << "bytes " << Hex(text);
+        ADD_FAILURE() << "bytes " << cli_test::Escaped(text);
       }
     }
   }

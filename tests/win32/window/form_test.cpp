@@ -7,6 +7,7 @@
 // Runs under Wine on an X server of its own (run_form_test.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -27,6 +29,8 @@
 #include "platform/win32/application.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
+
+#include <commctrl.h>  // after windows.h
 
 namespace win32 = platform::win32;
 namespace index = platform::win32::generated::index;
@@ -329,45 +333,25 @@ TEST_F(FormFixture, LayoutFollowsTheScreensPixelsPerInch) {
   EXPECT_EQ(lf.lfHeight, scale(ui_.font_height));
   RECT outer;
   GetWindowRect(form_->Handle(), &outer);
-  EXPECT_EQ(outer.right - outer.left, scale(ui_.width));
-  EXPECT_EQ(outer.bottom - outer.top, scale(ui_.height));
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoW(MonitorFromWindow(form_->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
-  const POINT place = win32::PlaceInWorkArea(POINT{ui_.left, ui_.top}, SIZE{scale(ui_.width), scale(ui_.height)},
-                                             monitor.rcWork);
-  EXPECT_EQ(outer.left, place.x);
-  EXPECT_EQ(outer.top, place.y);
+  const RECT& work = monitor.rcWork;
+  const platform::ScreenRect placed =
+      platform::PlaceOnScreen(platform::ScreenRect{ui_.left, ui_.top, scale(ui_.width), scale(ui_.height)},
+                              platform::ScreenRect{work.left, work.top, work.right - work.left, work.bottom - work.top});
+  // The scaled size, cut to the work area where it is larger.
+  EXPECT_EQ(outer.right - outer.left, std::min<LONG>(scale(ui_.width), work.right - work.left));
+  EXPECT_EQ(outer.bottom - outer.top, std::min<LONG>(scale(ui_.height), work.bottom - work.top));
+  EXPECT_EQ(outer.left, placed.left);
+  EXPECT_EQ(outer.top, placed.top);
+  EXPECT_EQ(outer.right - outer.left, placed.width);
+  EXPECT_EQ(outer.bottom - outer.top, placed.height);
   EXPECT_LE(outer.right, monitor.rcWork.right);
   EXPECT_LE(outer.bottom, monitor.rcWork.bottom);
   // The scroll bars' thresholds: the right edge of Calcul, the bottom of ed_zs.
   EXPECT_EQ(form_->ContentSize().cx, scale(641));
   EXPECT_EQ(form_->ContentSize().cy, scale(378));
-}
-
-TEST(Win32Form, PlaceInWorkArea) {
-  const RECT screen{0, 0, 1280, 1024};
-  const RECT small{0, 0, 800, 600};
-  const RECT shifted{100, 40, 1380, 1064};  // a task bar on the left and at the top
-  const struct {
-    POINT designed;
-    SIZE size;
-    const RECT* work;
-    POINT place;
-  } rows[] = {
-      {{383, 264}, {655, 487}, &screen, {383, 264}},   // fits: the designed place
-      {{383, 264}, {897, 760}, &screen, {383, 264}},   // ends on the edges exactly
-      {{383, 264}, {983, 731}, &screen, {297, 264}},   // 1.5 times: moved left only
-      {{383, 264}, {1310, 974}, &screen, {0, 50}},     // wider than the screen: at its left edge
-      {{383, 264}, {655, 487}, &small, {145, 113}},    // a small screen: up and left
-      {{383, 264}, {1310, 1100}, &small, {0, 0}},      // larger than the screen: its top-left corner
-      {{10, 10}, {655, 487}, &shifted, {100, 40}},     // never under the task bar
-  };
-  for (const auto& row : rows) {
-    const POINT got = win32::PlaceInWorkArea(row.designed, row.size, *row.work);
-    EXPECT_EQ(got.x, row.place.x) << row.size.cx << " x " << row.size.cy;
-    EXPECT_EQ(got.y, row.place.y) << row.size.cx << " x " << row.size.cy;
-  }
 }
 
 // --- Focus and keys ----------------------------------------------------------
@@ -799,6 +783,178 @@ TEST(Win32Application, NoExceptionCrossesTheWindowProcedure) {
   EXPECT_TRUE(IsWindow(form->Handle()));
 }
 
+// --- The window's resources: made and let go in the right order -------------------
+
+// A form whose construction fails half way, at a control's window that cannot
+// be made, leaves nothing: no window, whose destruction with the application
+// window would later deliver its messages to the freed object, and no control.
+TEST(Win32Form, AFailedConstructionLeavesNoWindowBehind) {
+  const win32::FormDescription& description = win32::generated::kForm;
+  const auto windowed = static_cast<int>(std::count_if(
+      description.controls.begin(), description.controls.end(), [](const win32::ControlDescription& c) {
+        return c.kind == win32::ControlKind::kEdit || c.kind == win32::ControlKind::kButton;
+      }));
+  const struct {
+    const char* what;
+    int failing;  // the control window that cannot be made, in creation order
+  } rows[] = {{"the first box", 0}, {"a box in the middle", windowed / 2}, {"the button", windowed - 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto app = std::make_unique<win32::TApplication>(GetModuleHandleW(nullptr));
+    ASSERT_EQ(FindWindowExW(nullptr, nullptr, description.class_name, nullptr), nullptr);
+    int asked = 0;
+    std::vector<HWND> made;
+    const win32::MakeControlWindow make = [&](const win32::ControlWindow& control) -> HWND {
+      if (asked++ == row.failing) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      made.push_back(win32::CreateControlWindow(control));
+      return made.back();
+    };
+    EXPECT_THROW({ win32::TForm form(*app, description, make); }, std::system_error);
+    EXPECT_EQ(asked, row.failing + 1);
+    EXPECT_EQ(FindWindowExW(nullptr, nullptr, description.class_name, nullptr), nullptr) << "the form's window";
+    for (HWND control : made) EXPECT_FALSE(IsWindow(control));
+    app->ProcessMessages();
+    app.reset();  // the application window goes, with whatever it still owns
+  }
+  // And a form made in full afterwards is whole.
+  win32::TApplication app(GetModuleHandleW(nullptr));
+  auto* form = app.CreateForm<diedre::TForm1>();
+  EXPECT_NE(form->ControlHandle(index::Calcul), nullptr);
+}
+
+// Every icon handed to DestroyIcon while the watch lasts. The program's calls
+// go through this program's import table, whose entry the watch points at
+// its own function.
+class DestroyIconWatch {
+ public:
+  DestroyIconWatch() : slot_(ImportSlot("user32.dll", "DestroyIcon")) {
+    if (slot_ == nullptr) return;
+    original_ = reinterpret_cast<Destroy>(*slot_);
+    Set(reinterpret_cast<void*>(&Record));
+  }
+  ~DestroyIconWatch() {
+    if (slot_ != nullptr) Set(reinterpret_cast<void*>(original_));
+    Destroyed().clear();
+  }
+  DestroyIconWatch(const DestroyIconWatch&) = delete;
+  DestroyIconWatch& operator=(const DestroyIconWatch&) = delete;
+
+  bool Watching() const { return slot_ != nullptr; }
+  static std::vector<HICON>& Destroyed() {
+    static std::vector<HICON> destroyed;
+    return destroyed;
+  }
+
+ private:
+  using Destroy = BOOL(WINAPI*)(HICON);
+  static inline Destroy original_ = nullptr;
+
+  static BOOL WINAPI Record(HICON icon) {
+    Destroyed().push_back(icon);
+    return original_(icon);
+  }
+  void Set(void* function) {
+    DWORD protection = 0;
+    VirtualProtect(slot_, sizeof(*slot_), PAGE_READWRITE, &protection);
+    *slot_ = function;
+    VirtualProtect(slot_, sizeof(*slot_), protection, &protection);
+  }
+  static void** ImportSlot(const char* library, const char* function) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0;
+         ++d) {
+      if (_stricmp(reinterpret_cast<const char*>(base + d->Name), library) != 0) continue;
+      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* named = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) == 0) {
+          return reinterpret_cast<void**>(&slots->u1.Function);
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  void** slot_ = nullptr;
+};
+
+// The application destroys the icons it loaded, and never the system's
+// shared application icon it shows when the program carries no MAINICON.
+TEST(Win32Application, OnlyTheIconsItLoadedAreDestroyed) {
+  DestroyIconWatch watch;
+  ASSERT_TRUE(watch.Watching()) << "DestroyIcon is not imported by this program";
+  const HICON shared = LoadIconW(nullptr, IDI_APPLICATION);
+  const auto destroyed = [](HICON icon) {
+    const std::vector<HICON>& all = DestroyIconWatch::Destroyed();
+    return std::count(all.begin(), all.end(), icon);
+  };
+  {
+    // kernel32.dll carries no MAINICON.
+    win32::TApplication app(GetModuleHandleW(L"kernel32.dll"));
+    EXPECT_EQ(app.Icon(), shared);
+  }
+  EXPECT_EQ(destroyed(shared), 0) << "the shared icon was destroyed";
+  HICON loaded = nullptr;
+  {
+    win32::TApplication app(GetModuleHandleW(nullptr));
+    loaded = app.Icon();
+    EXPECT_NE(loaded, shared) << "this program's MAINICON";
+    EXPECT_EQ(destroyed(loaded), 0);
+  }
+  EXPECT_EQ(destroyed(loaded), 1) << "the loaded icon, once";
+  EXPECT_EQ(DestroyIconWatch::Destroyed().size(), 2u) << "the large and the small MAINICON";
+}
+
+// A control that is handed a font checks that the font it held until then is
+// still there: it uses it up to that moment.
+LRESULT CALLBACK WatchFontChange(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR /*id*/,
+                                 DWORD_PTR data) {
+  if (message == WM_SETFONT) {
+    const auto held = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    reinterpret_cast<std::vector<bool>*>(data)->push_back(GetObjectType(held) == OBJ_FONT);
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+TEST_F(FormFixture, OnAResolutionChangeTheControlsNeverHoldADeletedFont) {
+  const UINT dpi = form_->Dpi() == 144 ? 120 : 144;
+  const auto old_font = reinterpret_cast<HFONT>(SendMessageW(Control(index::Calcul), WM_GETFONT, 0, 0));
+  ASSERT_EQ(GetObjectType(old_font), static_cast<DWORD>(OBJ_FONT));
+  std::vector<bool> held_alive;
+  std::vector<HWND> controls;
+  for (std::size_t i = 0; i < form_->Description().controls.size(); ++i) {
+    if (Control(i) == nullptr) continue;
+    controls.push_back(Control(i));
+    SetWindowSubclass(Control(i), &WatchFontChange, 1, reinterpret_cast<DWORD_PTR>(&held_alive));
+  }
+  RECT suggested;
+  GetWindowRect(form_->Handle(), &suggested);
+  suggested.right = suggested.left + MulDiv(ui_.width, static_cast<int>(dpi), 96);
+  suggested.bottom = suggested.top + MulDiv(ui_.height, static_cast<int>(dpi), 96);
+  SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  for (HWND control : controls) RemoveWindowSubclass(control, &WatchFontChange, 1);
+
+  EXPECT_EQ(held_alive, std::vector<bool>(controls.size(), true)) << "each control held a live font until the new came";
+  const auto new_font = reinterpret_cast<HFONT>(SendMessageW(Control(index::Calcul), WM_GETFONT, 0, 0));
+  EXPECT_NE(new_font, old_font);
+  for (HWND control : controls) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), new_font) << "every control";
+  }
+  LOGFONTW lf{};
+  ASSERT_NE(GetObjectW(new_font, sizeof(lf), &lf), 0);
+  EXPECT_EQ(lf.lfHeight, MulDiv(ui_.font_height, static_cast<int>(dpi), 96));
+  EXPECT_EQ(GetObjectType(old_font), 0u) << "the old font is deleted once no control holds it";
+  EXPECT_TRUE(boxes_.empty());
+}
+
 // --- The application window and the start requests ------------------------------
 
 TEST(Win32Application, MinimisingTheFormMinimisesTheApplication) {
@@ -870,7 +1026,7 @@ TEST(Win32Application, TitleFromProgramPath) {
       {L"C:\\X\\éCOLE.EXE", L"école"},  // the first character keeps its case
       {L"C:\\X\\.hidden.exe", L""},
       {L"C:\\X\\", L""},
-      {L"C:/x/Diedre.exe", L"C:/x/diedre"},  // only '\' separates
+      {L"C:/x/Diedre.exe", L"Diedre"},  // '/' separates too
       {L"\\\\srv\\share\\ΑΒΓ.exe", L"Αβγ"},
       {L"C:\\X\\\U0001D400BC.exe", L"\U0001D400bc"},  // a surrogate pair is one character
   };
@@ -890,7 +1046,6 @@ TEST(Win32Application, TitleIsTakenFromThisProgramsPath) {
 
 int main(int argc, char** argv) {
   numeric::fpu::LoadStartupSettings();
-  platform::win32::ReadFormatSettings();
   ::testing::InitGoogleTest(&argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <diedre.ui> [<diedre.exe>]\n", argv[0]);
