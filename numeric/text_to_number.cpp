@@ -46,7 +46,9 @@ long double Scale(long double v, std::int64_t n) {
   const std::uint64_t large = m / 512;
   // 10^5120 and beyond exceed the extended range: the nearest extended number
   // is then infinite. That can only happen for n < 0 (the exponent's value is
-  // below 5000), where the quotient is zero.
+  // below 5000, so 5120 or more fraction digits), where the quotient is zero,
+  // or NaN, an invalid operation, when the digits themselves have overflowed:
+  // infinity over infinity.
   const long double large_factor = large < std::size(kPow10Large)
                                        ? kPow10Large[large]
                                        : __builtin_huge_vall();

@@ -5,6 +5,7 @@
 #include "diedre/command.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
+#include "numeric/number_to_text.h"
 #include "support.h"
 
 namespace {
@@ -85,22 +86,69 @@ const CommandCase kCommandCases[] = {
      "126.788833558909"},
 };
 
+// The three ways to the command: the procedure step by step (the reference),
+// ComputeAngle with its fast path in front, and the commands of a run, as
+// the lines of a batch. Each row must give the same text by each.
+enum class Way { kProcedure, kCommand, kRun };
+
+const char* WayName(Way way) {
+  switch (way) {
+    case Way::kProcedure: return "diedre::plain::ComputeAngle";
+    case Way::kCommand: return "diedre::ComputeAngle";
+    case Way::kRun: return "diedre::CommandRun";
+  }
+  return "?";
+}
+
+std::string TextOrMessage(const CommandCase& c, Way way) {
+  try {
+    numeric::Real6 angle;
+    if (way == Way::kProcedure) {
+      angle = diedre::plain::ComputeAngle(c.texts, c.separator);
+    } else if (way == Way::kCommand) {
+      angle = diedre::ComputeAngle(c.texts, c.separator);
+    } else {
+      diedre::CommandRun run;
+      angle = run.ComputeAngle(c.texts, c.separator);
+    }
+    return numeric::NumberToText(angle, c.separator);
+  } catch (const numeric::EError& e) {
+    return e.Message();
+  }
+}
+
 class CommandTable : public ::testing::TestWithParam<CommandCase> {};
 
-TEST_P(CommandTable, AngleTextOrMessage) {
+TEST_P(CommandTable, AngleTextOrMessageByEachWay) {
   const CommandCase& c = GetParam();
-  std::string got;
-  try {
-    got = diedre::ComputeAngleText(c.texts, c.separator);
-  } catch (const numeric::EError& e) {
-    got = e.Message();
+  for (const Way way : {Way::kProcedure, Way::kCommand, Way::kRun}) {
+    EXPECT_EQ(TextOrMessage(c, way), c.result) << WayName(way);
+    EXPECT_TRUE(numeric::fpu::AtStartupSettings()) << WayName(way);
+    EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0) << WayName(way);
   }
-  EXPECT_EQ(got, c.result);
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
-  EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTable, ::testing::ValuesIn(kCommandCases), testing_support::RowName());
+
+// Every row in turn in one run, as the lines of one batch: each gives its
+// own result whatever the rows before it left, and the run's end leaves the
+// flags clear.
+TEST(Command, OneRunGivesEachRowItsResult) {
+  {
+    diedre::CommandRun run;
+    for (const CommandCase& c : kCommandCases) {
+      std::string got;
+      try {
+        got = numeric::NumberToText(run.ComputeAngle(c.texts, c.separator), c.separator);
+      } catch (const numeric::EError& e) {
+        got = e.Message();
+      }
+      EXPECT_EQ(got, c.result) << c.name;
+    }
+  }
+  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0);
+}
 
 TEST(Command, ErrorsDoNotChangeTheNextResult) {
   const CoordinateTexts start = {"20", "50", "100", "90", "100", "80",

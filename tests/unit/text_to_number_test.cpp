@@ -27,6 +27,7 @@ constexpr Rejection kOk = Rejection::kNone;
 constexpr Rejection kNoDigits = Rejection::kNoDigits;
 constexpr Rejection kTrailing = Rejection::kTrailingCharacters;
 constexpr Rejection kRange = Rejection::kOutOfExtendedRange;
+constexpr Rejection kInvalid = Rejection::kInvalidOperation;
 
 const ParseCase kParseCases[] = {
     {"integer", "12", '.', kOk, 12.0L},
@@ -69,6 +70,9 @@ const ParseCase kParseCases[] = {
     {"extended_max_region", "1e4932", '.', kOk, 1e4932L},
     {"beyond_extended", "2e4932", '.', kRange, 0},
     {"underflow_is_silent", "1e-4999", '.', kOk, 0.0L},
+    // The digits overflow to infinity, and 10^5120 has no extended value
+    // either: the scaling divides infinity by infinity, an invalid operation.
+    {"infinity_over_infinity", "0." + std::string(5120, '9'), '.', kInvalid, 0},
     {"into_extended_denormals", "1e-4940", '.', kOk, 1e-4940L},
     // Outside ASCII nothing is a digit, a sign, a space or the separator.
     {"fullwidth_digits", "\xEF\xBC\x91\xEF\xBC\x92", '.', kNoDigits, 0},
