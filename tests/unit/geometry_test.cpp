@@ -8,6 +8,7 @@
 #include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_P(CosToDegTable, DegreesOrInvalid) {
       (void)diedre::CosToDeg(c.cosine);
       FAIL() << "no error";
     } catch (const numeric::EInvalidOp& e) {
-      EXPECT_EQ(e.Message(), "Opération flottante incorrecte");
+      EXPECT_EQ(e.Message(), test_messages::kInvalidOp);
     }
   }
   EXPECT_TRUE(numeric::fpu::AtStartupSettings());

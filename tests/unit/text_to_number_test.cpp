@@ -3,11 +3,13 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "numeric/text_to_number.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -149,9 +151,9 @@ struct MessageCase {
 };
 
 std::string Quoted(const std::string& text) {
-  return "'" + text + "' n'est pas une valeur flottante correcte";
+  return test_messages::NotAFloat(text);
 }
-const std::string kTooLong = "Résultat de Format supérieur à 4096 caractères";
+const std::string& kTooLong = test_messages::kFormatTooLong;
 const std::string kE = "\xC3\xA9";  // é, two bytes, one code point
 
 std::string Repeat(const std::string& s, std::size_t n) {
@@ -188,6 +190,12 @@ TEST_P(MessageTable, RejectedTextRaisesConvertError) {
     FAIL() << "accepted";
   } catch (const numeric::EConvertError& e) {
     EXPECT_EQ(e.Message(), c.message);
+    // The text whole when the message quotes it, else nothing.
+    if (c.message == kTooLong) {
+      EXPECT_FALSE(e.QuotedText().has_value());
+    } else {
+      EXPECT_EQ(e.QuotedText(), std::optional<std::string_view>(c.text));
+    }
   }
   EXPECT_TRUE(numeric::fpu::AtStartupSettings());
 }
