@@ -88,14 +88,18 @@ inline constexpr std::array<long double, 256> kUnitInLastPlace = [] {
 // Written once here for the procedure (FromExtended) and for the fast paths,
 // which round the same way on other layouts.
 
-// The rounding: `word` holds the 40 kept significand bits with the 41st
-// right below them, in its lowest bit. One unit is added in the 41st bit and
-// the bit dropped: rounding to nearest, ties away from zero, the 41st bit
-// alone deciding (lower bits are not consulted). A carry out of the 40 bits
-// lands in the bit above them: where the exponent lies right above the
-// fraction (the bits of a double shifted right), that is one binade up by
-// itself.
-constexpr std::uint64_t RoundOffDecidingBit(std::uint64_t word) { return (word + 1) >> 1; }
+// The rounding: in `word`, bit kDecidingBit is the 41st bit of a
+// significand, the 40 kept bits right above it. One unit is added there, then
+// that bit and every bit below it are cleared: rounding to nearest, ties away
+// from zero, the 41st bit alone deciding (lower bits are not consulted). A
+// carry out of the 40 bits lands in the bit above them: where the exponent
+// lies right above the fraction (the bits of a double), that is one binade
+// up by itself.
+template <int kDecidingBit>
+constexpr std::uint64_t RoundOffDecidingBit(std::uint64_t word) {
+  constexpr std::uint64_t kUnit = std::uint64_t{1} << kDecidingBit;
+  return (word + kUnit) & ~(2 * kUnit - 1);
+}
 
 // A significand rounded to 40 bits, with the exponent of its leading 1.
 struct RoundedSignificand {
@@ -107,7 +111,7 @@ struct RoundedSignificand {
 // 1 in bit 40, and `exponent` the exponent of that leading 1. A carry out of
 // the 40 bits makes the significand 1.0, one binade up.
 constexpr RoundedSignificand RoundSignificand(std::uint64_t top41, int exponent) {
-  const std::uint64_t kept = RoundOffDecidingBit(top41);
+  const std::uint64_t kept = RoundOffDecidingBit<0>(top41) >> 1;
   const int carry = static_cast<int>(kept >> Real6::kSignificandBits);
   return {kept >> carry, exponent + carry};
 }

@@ -46,7 +46,7 @@ inline Real6 FromDouble(std::uint64_t bits) {
 // exponent lies right above the fraction, so a carry out of the 40 bits goes
 // one binade up by itself.
 inline constexpr std::uint64_t RoundToReal6(std::uint64_t bits) {
-  return RoundOffDecidingBit(bits >> (kDroppedBits - 1)) << kDroppedBits;
+  return RoundOffDecidingBit<kDroppedBits - 1>(bits);
 }
 
 // The store's range test on the magnitude of a double already rounded to 40
