@@ -2,6 +2,8 @@
 
 #include "cli/batch.h"
 
+#include <string>
+
 namespace diedre::cli {
 namespace {
 
@@ -117,7 +119,8 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
 }
 
 std::string_view HelpText() {
-  return R"(Usage : diedre-cli [--decimal=C] XA YA ZA XB YB ZB XC YC ZC XS YS ZS
+  // Built once, with the limits the program applies.
+  static const std::string text = std::string(R"(Usage : diedre-cli [--decimal=C] XA YA ZA XB YB ZB XC YC ZC XS YS ZS
         diedre-cli [--decimal=C] [--threads=N] < cas.csv
         diedre-cli --help | --version
 
@@ -141,7 +144,7 @@ Options :
                régionaux) : un seul caractère ASCII visible, autre que « ; »,
                un chiffre, « + », « - », « e » ou « E ».
   --threads=N  le nombre de fils de calcul pour les cas lus sur l'entrée
-               standard, de 1 à 64 (par défaut, le nombre de processeurs, au
+               standard, de 1 à )") + std::to_string(kMaxThreads) + R"( (par défaut, le nombre de processeurs, au
                plus 8). Les lignes de sortie restent dans l'ordre des lignes
                lues, et chaque résultat est le même quel que soit N.
   --help       affiche cette aide.
@@ -153,9 +156,10 @@ Lecture des lignes :
   - Une ligne vide donne « Ligne vide : 12 champs attendus. » ; une ligne
     d'un autre nombre de champs, par exemple « Ligne de 11 champs : 12
     attendus. »
-  - Une ligne compte au plus 16777216 octets (16 Mio), fin de ligne non
+  - Une ligne compte au plus )" + std::to_string(kMaxLineBytes) + " octets (" +
+                                std::to_string(kMaxLineBytes >> 20) + R"( Mio), fin de ligne non
     comptée. Une ligne plus longue est lue jusqu'à sa fin sans être gardée et
-    donne « Ligne trop longue : plus de 16777216 octets. »
+    donne « )" + LineTooLongMessage() + R"( »
   - Un champ rejeté de 4055 caractères ou plus donne « Résultat de Format
     supérieur à 4096 caractères. »
   - Un octet nul, un caractère de contrôle ou un octet qui n'est pas de l'UTF-8
@@ -173,6 +177,7 @@ Codes de sortie :
      exemple), avec un message sur la sortie d'erreur ; ou sortie fermée en
      cours de route (tube rompu), sans message.
 )";
+  return text;
 }
 
 std::string VersionText() { return "diedre-cli " DIEDRE_VERSION "\n"; }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "cli/byte_bits.h"
@@ -42,9 +43,9 @@ std::string ConvertMessage(std::string_view text) {
 void SetMessage(std::string_view message, std::string& out) { out = numeric::DisplayText(message); }
 
 void FieldCountMessage(std::size_t count, std::string& out) {
-  out.assign("Ligne de ");
+  out.assign(numeric::messages::kFieldCount);
   out.append(std::to_string(count));
-  out.append(count == 1 ? " champ : 12 attendus." : " champs : 12 attendus.");
+  out.append(count == 1 ? numeric::messages::kFieldCountOne : numeric::messages::kFieldCountMany);
 }
 
 }  // namespace
@@ -73,7 +74,8 @@ std::string ShowableText(std::string_view text) {
 }
 
 std::string LineTooLongMessage() {
-  return "Ligne trop longue : plus de " + std::to_string(kMaxLineBytes) + " octets.";
+  return std::string(numeric::messages::kLineTooLong) + std::to_string(kMaxLineBytes) +
+         std::string(numeric::messages::kLineTooLongUnit);
 }
 
 namespace {
@@ -89,15 +91,11 @@ bool Process(const CoordinateTexts& texts, char separator, std::string& out, Com
     out.assign(text, numeric::NumberToText(angle, separator, text));
     return true;
   } catch (const numeric::EConvertError& e) {
-    // The command stops at the first text it rejects; the fields before it
-    // were accepted. Quote that text as it can be shown.
-    for (const std::string_view field : texts) {
-      if (numeric::ParseNumber(field, separator).rejection != numeric::Rejection::kNone) {
-        SetMessage(ConvertMessage(field), out);
-        return false;
-      }
-    }
-    SetMessage(ShowableText(e.Message()), out);
+    // The text the command rejected, quoted as it can be shown. Shown, a text
+    // has as many characters as given, so one too long to be quoted is so
+    // either way: the fixed long message.
+    const std::optional<std::string_view> text = e.QuotedText();
+    SetMessage(text.has_value() ? ConvertMessage(*text) : e.Message(), out);
   } catch (const numeric::EError& e) {
     SetMessage(e.Message(), out);
   }
@@ -186,7 +184,7 @@ bool ProcessLine(std::string_view line, char separator, std::string& out, Comman
     return false;
   }
   if (line.empty()) {
-    out.assign("Ligne vide : 12 champs attendus.");
+    out.assign(numeric::messages::kEmptyLine);
     return false;
   }
   std::size_t ends[kCoordinateCount + 1];

@@ -13,6 +13,7 @@
 #include "system/io.h"
 #include "cli/output.h"
 #include "cli/stream.h"
+#include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "system/decimal_separator.h"
 
@@ -52,11 +53,11 @@ int StreamFailure(IoStatus status, int error_number) {
     case IoStatus::kOk: return kAllAngles;
     case IoStatus::kBrokenPipe: return kTrouble;
     case IoStatus::kReadError:
-      Complain("diedre-cli : erreur de lecture de l'entrée standard : " +
+      Complain(std::string(numeric::messages::kReadError) +
                diedre::cli::io::ErrorText(error_number) + ".");
       return kTrouble;
     case IoStatus::kWriteError:
-      Complain("diedre-cli : erreur d'écriture sur la sortie standard : " +
+      Complain(std::string(numeric::messages::kWriteError) +
                diedre::cli::io::ErrorText(error_number) + ".");
       return kTrouble;
   }
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    Complain("diedre-cli : mémoire insuffisante.");
+    Complain(numeric::messages::kCompanionOutOfMemory);
     return kTrouble;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "numeric/extended.h"
 #include "numeric/fast_text_to_number.h"
+#include "numeric/real6_double.h"
 #include "numeric/fpu.h"
 #include "numeric/text_to_number.h"
 
@@ -15,7 +16,7 @@ namespace {
 namespace nf = numeric::fast;
 
 // A stored value: the bits of the double of the same value (see
-// numeric::fast::AsDouble); zero is +0.
+// numeric/real6_double.h); zero is +0.
 using Value = std::uint64_t;
 
 // ToExtended: the double loaded exactly.
@@ -25,11 +26,6 @@ constexpr Value kHalfPi = nf::AsDouble(numeric::kHalfPi);
 constexpr Value k180 = nf::AsDouble(numeric::k180);
 constexpr Value kMinusOne = 0xBFF0000000000000;  // -1.0
 constexpr Value kSignBit = Value{1} << 63;
-
-// The stored range as double bits: non-zero magnitudes from 2^-128 up to,
-// and not with, 2^127.
-constexpr Value kSmallestBits = nf::kLowestDoubleExponent << nf::kDoubleFractionBits;
-constexpr Value kBeyondBits = (nf::kHighestDoubleExponent + 1) << nf::kDoubleFractionBits;
 
 // One line's stores: FromExtended's rounding. A value beyond the stored range
 // (the overflow error) and a non-zero one below it (which stores as zero) are
@@ -48,7 +44,8 @@ struct Stores {
 
   Value Note(Value v) {
     const Value magnitude = v & ~kSignBit;
-    out_of_range |= magnitude != 0 && magnitude - kSmallestBits >= kBeyondBits - kSmallestBits;
+    out_of_range |=
+        magnitude != 0 && nf::RangeOfMagnitude(magnitude) != numeric::StoredRange::kInside;
     seen |= v;
     return v;
   }
@@ -61,23 +58,22 @@ struct Stores {
     return Note(nf::RoundToReal6(bits));
   }
 
-  // The 80 bits: their top 41 bits, rounded, as a double; zero as 0, any other
-  // value beyond the double's range as a value beyond the stored range. Apart,
+  // The 80 bits rounded as the store rounds them, as a double; zero as 0, and
+  // any value outside the stored range as 1, which is outside it too. Apart,
   // and not inlined, so that the stores stay in registers.
   [[gnu::noinline]] static Value RoundExactly(long double x) {
-    const numeric::extended::Bits b = numeric::extended::BitsOf(x);
-    const int biased = b.sign_exponent & numeric::extended::kExponentMask;
+    namespace extended = numeric::extended;
+    const extended::Bits b = extended::BitsOf(x);
+    const int biased = b.sign_exponent & extended::kExponentMask;
     if (b.significand == 0) return 0;
-    const Value sign = (b.sign_exponent & numeric::extended::kSignBit) != 0 ? kSignBit : 0;
-    // The 41st bit alone decides: keep 41 bits, add one in the 41st, keep 40.
-    const Value kept = ((b.significand >> 23) + 1) >> 1;  // leading bit at 39, or 40 on a carry
-    const int carry = static_cast<int>(kept >> numeric::Real6::kSignificandBits);
-    const int exponent = biased - numeric::extended::kExponentBias + carry;  // of the leading 1
-    const int e = exponent + 1023;
-    if (biased == 0 || e <= 0) return 1;  // far below the stored range
-    if (e >= static_cast<int>(nf::kDoubleExponentMask)) return ~Value{0};
-    const Value fraction = (kept >> carry) & numeric::Real6::kFractionMask;
-    return sign | (static_cast<Value>(e) << nf::kDoubleFractionBits) | (fraction << nf::kDroppedBits);
+    if (biased == 0) return 1;  // an extended denormal: far below the stored range
+    const numeric::RoundedSignificand rounded = numeric::RoundExtendedSignificand(
+        b.significand, biased - extended::kExponentBias);
+    const int e = rounded.exponent + numeric::Real6::kExponentBias;
+    if (numeric::RangeOf(e) != numeric::StoredRange::kInside) return 1;
+    const Value sign = (b.sign_exponent & extended::kSignBit) != 0 ? kSignBit : 0;
+    return sign | (static_cast<Value>(e + nf::kDoubleBiasShift) << nf::kDoubleFractionBits) |
+           ((rounded.significand & numeric::Real6::kFractionMask) << nf::kDroppedBits);
   }
 };
 

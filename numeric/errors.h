@@ -1,4 +1,5 @@
-// The four error classes of the numeric core and their French messages.
+// The four error classes of the numeric core and their French messages, and
+// every other message the programs show.
 //
 // Every failure of a command is one of these exceptions. They are raised where
 // the fault arises and caught by nobody in the core; the window (or the
@@ -6,6 +7,8 @@
 // DisplayText().
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +25,21 @@ inline constexpr std::string_view kZeroDivide = "Division flottante par zéro";
 // errors above.
 inline constexpr std::string_view kOutOfMemory = "Mémoire insuffisante";
 inline constexpr std::string_view kUnexpectedError = "Erreur interne : le calcul n'a pas pu aboutir";
+// The Windows program's, when its window cannot be made at all.
+inline constexpr std::string_view kNoWindow = "Le programme n'a pas pu créer sa fenêtre.";
+// The command-line companion's own lines, each with its period: for a line
+// that is not twelve fields ("Ligne de 1 champ : 12 attendus.", "Ligne de 13
+// champs : 12 attendus."), for a line too long ("Ligne trop longue : plus de
+// 16777216 octets."), and on standard error.
+inline constexpr std::string_view kEmptyLine = "Ligne vide : 12 champs attendus.";
+inline constexpr std::string_view kFieldCount = "Ligne de ";
+inline constexpr std::string_view kFieldCountOne = " champ : 12 attendus.";
+inline constexpr std::string_view kFieldCountMany = " champs : 12 attendus.";
+inline constexpr std::string_view kLineTooLong = "Ligne trop longue : plus de ";
+inline constexpr std::string_view kLineTooLongUnit = " octets.";
+inline constexpr std::string_view kReadError = "diedre-cli : erreur de lecture de l'entrée standard : ";
+inline constexpr std::string_view kWriteError = "diedre-cli : erreur d'écriture sur la sortie standard : ";
+inline constexpr std::string_view kCompanionOutOfMemory = "diedre-cli : mémoire insuffisante.";
 }  // namespace messages
 
 // Base of the four classes: it carries the message, UTF-8. The message may
@@ -36,9 +54,29 @@ class EError : public std::runtime_error {
   std::string message_;
 };
 
+// Its message quotes the rejected text whole, as it was given, unless the
+// text is too long to be quoted (the fixed long message). The quoted text is
+// kept where it stands in the message, not copied again: a text of any
+// length costs no more than its message.
 class EConvertError : public EError {
  public:
-  using EError::EError;
+  // A message that quotes the rejected text: `text_size` bytes from `text_at`.
+  EConvertError(const std::string& message, std::size_t text_at, std::size_t text_size)
+      : EError(message), text_at_(text_at), text_size_(text_size), quotes_text_(true) {}
+  // A message that does not quote it.
+  explicit EConvertError(const std::string& message) : EError(message) {}
+
+  // The rejected text when the message quotes it; nothing otherwise. A view
+  // into this exception's message.
+  std::optional<std::string_view> QuotedText() const {
+    if (!quotes_text_) return std::nullopt;
+    return std::string_view(Message()).substr(text_at_, text_size_);
+  }
+
+ private:
+  std::size_t text_at_ = 0;
+  std::size_t text_size_ = 0;
+  bool quotes_text_ = false;
 };
 
 class EInvalidOp : public EError {

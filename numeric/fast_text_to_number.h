@@ -16,7 +16,7 @@
 // order.
 //
 // The result is the stored value as a double: every Real6 is a double, and
-// the command's fast path keeps its values that way (see AsDouble below).
+// the command's fast path keeps its values that way (numeric/real6_double.h).
 #pragma once
 
 #include <bit>
@@ -27,55 +27,9 @@
 
 #include <emmintrin.h>  // SSE2, part of every x86-64
 
-#include "numeric/real6.h"
+#include "numeric/real6_double.h"
 
 namespace numeric::fast {
-
-// ------------------------------------------------ Real6 values as doubles
-//
-// A Real6's 40-bit significand and its exponent fit in a double, so the fast
-// paths carry each stored value as the bits of the double of the same value:
-// zero as +0, the fraction in the top 39 of the 52 fraction bits, the low 13
-// bits zero.
-
-inline constexpr int kDoubleFractionBits = 52;
-inline constexpr std::uint64_t kDoubleExponentMask = 0x7FF;
-// A double's biased exponent is a Real6's plus this.
-inline constexpr int kDoubleBiasShift = 1023 - Real6::kExponentBias;
-// The double fraction bits below a Real6's 39.
-inline constexpr int kDroppedBits = kDoubleFractionBits - Real6::kFractionBits;  // 13
-// The lowest double exponent a non-zero Real6 has, and the highest.
-inline constexpr std::uint64_t kLowestDoubleExponent = 1 + kDoubleBiasShift;
-inline constexpr std::uint64_t kHighestDoubleExponent =
-    Real6::kMaxBiasedExponent + kDoubleBiasShift;
-
-inline constexpr std::uint64_t AsDouble(std::uint64_t word) {
-  const std::uint64_t e = word & 0xFF;
-  if (e == 0) return 0;
-  return ((word >> 47) << 63) | ((e + kDoubleBiasShift) << kDoubleFractionBits) |
-         (((word >> 8) & Real6::kFractionMask) << kDroppedBits);
-}
-inline constexpr std::uint64_t AsDouble(Real6 r) {
-  std::uint64_t word = 0;
-  for (int i = Real6::kSize - 1; i >= 0; --i) word = (word << 8) | r.bytes()[static_cast<std::size_t>(i)];
-  return AsDouble(word);
-}
-
-// The Real6 of such a double.
-inline Real6 FromDouble(std::uint64_t bits) {
-  const std::uint64_t e = (bits >> kDoubleFractionBits) & kDoubleExponentMask;
-  if (e == 0) return Real6();
-  return Real6::FromFields((bits >> 63) != 0, static_cast<std::uint8_t>(e - kDoubleBiasShift),
-                           (bits >> kDroppedBits) & Real6::kFractionMask);
-}
-
-// FromExtended's rounding on a double whose top 41 bits are those of the
-// extended value (its rounding to the double did not carry into them): add
-// one unit in the 41st bit and keep 40, the 41st alone deciding. A carry out
-// of the 40 bits goes into the exponent, one binade up.
-inline constexpr std::uint64_t RoundToReal6(std::uint64_t bits) {
-  return (bits + (std::uint64_t{1} << (kDroppedBits - 1))) & ~((std::uint64_t{1} << kDroppedBits) - 1);
-}
 
 // ------------------------------------------------ the conversion
 

@@ -29,25 +29,22 @@ Real6 FromExtended(long double x) {
   // 2. Keep the top 40 bits of the significand; when the 41st bit is set add
   //    one unit in the 40th. Rounding is to nearest, ties away from zero: the
   //    41st bit alone decides, lower bits are not consulted.
-  constexpr int kDropped = extended::kSignificandBits - Real6::kSignificandBits;  // 24
-  std::uint64_t kept = b.significand >> kDropped;
-  kept += (b.significand >> (kDropped - 1)) & 1U;
-  int exponent = biased - extended::kExponentBias;
-
   // 3. A carry out of the 40 bits makes the significand 1.0, one binade up.
-  if (kept == (std::uint64_t{1} << Real6::kSignificandBits)) {
-    kept = std::uint64_t{1} << Real6::kFractionBits;
-    ++exponent;
-  }
+  const RoundedSignificand rounded = RoundExtendedSignificand(
+      b.significand, biased - extended::kExponentBias);
 
   // 4. Only now the range test: below the range is zero, silently (a negative
   //    value too becomes the one zero); above it is the overflow error.
-  const int e = exponent + Real6::kExponentBias;
-  if (e <= 0) return Real6();
-  if (e > Real6::kMaxBiasedExponent) RaiseOverflow();
+  const int e = rounded.exponent + Real6::kExponentBias;
+  switch (RangeOf(e)) {
+    case StoredRange::kBelow: return Real6();
+    case StoredRange::kAbove: RaiseOverflow();
+    case StoredRange::kInside: break;
+  }
 
   // 5. Store e, the 39 fraction bits below the leading 1, and the sign.
-  return Real6::FromFields(negative, static_cast<std::uint8_t>(e), kept & Real6::kFractionMask);
+  return Real6::FromFields(negative, static_cast<std::uint8_t>(e),
+                           rounded.significand & Real6::kFractionMask);
 }
 
 }  // namespace numeric

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "numeric/extended.h"
+
 namespace numeric {
 
 class alignas(2) Real6 {
@@ -80,6 +82,57 @@ inline constexpr std::array<long double, 256> kUnitInLastPlace = [] {
   return table;
 }();
 }  // namespace detail
+
+// ------------------------------------------------ the store's rounding
+//
+// Written once here for the procedure (FromExtended) and for the fast paths,
+// which round the same way on other layouts.
+
+// The rounding: in `word`, bit kDecidingBit is the 41st bit of a
+// significand, the 40 kept bits right above it. One unit is added there, then
+// that bit and every bit below it are cleared: rounding to nearest, ties away
+// from zero, the 41st bit alone deciding (lower bits are not consulted). A
+// carry out of the 40 bits lands in the bit above them: where the exponent
+// lies right above the fraction (the bits of a double), that is one binade
+// up by itself.
+template <int kDecidingBit>
+constexpr std::uint64_t RoundOffDecidingBit(std::uint64_t word) {
+  constexpr std::uint64_t kUnit = std::uint64_t{1} << kDecidingBit;
+  return (word + kUnit) & ~(2 * kUnit - 1);
+}
+
+// A significand rounded to 40 bits, with the exponent of its leading 1.
+struct RoundedSignificand {
+  std::uint64_t significand;  // 2^39 <= significand < 2^40
+  int exponent;
+};
+
+// The same on a significand alone: `top41` is its top 41 bits, the leading
+// 1 in bit 40, and `exponent` the exponent of that leading 1. A carry out of
+// the 40 bits makes the significand 1.0, one binade up.
+constexpr RoundedSignificand RoundSignificand(std::uint64_t top41, int exponent) {
+  const std::uint64_t kept = RoundOffDecidingBit<0>(top41) >> 1;
+  const int carry = static_cast<int>(kept >> Real6::kSignificandBits);
+  return {kept >> carry, exponent + carry};
+}
+
+// The same on the 64-bit significand of an extended number, its leading 1 in
+// bit 63 and `exponent` the exponent of that 1.
+constexpr RoundedSignificand RoundExtendedSignificand(std::uint64_t significand, int exponent) {
+  constexpr int kBelowDecidingBit = extended::kSignificandBits - Real6::kSignificandBits - 1;  // 23
+  return RoundSignificand(significand >> kBelowDecidingBit, exponent);
+}
+
+enum class StoredRange { kBelow, kInside, kAbove };
+
+// The range test, on the biased exponent of a value already rounded to 40
+// bits: below the range it stores as zero, silently; above it is the
+// overflow error.
+constexpr StoredRange RangeOf(int biased_exponent) {
+  if (biased_exponent <= 0) return StoredRange::kBelow;
+  if (biased_exponent > Real6::kMaxBiasedExponent) return StoredRange::kAbove;
+  return StoredRange::kInside;
+}
 
 // Exact: every Real6 is an extended number. A zero exponent gives +0.
 // The signed 40-bit significand is loaded as an integer (always exact) and

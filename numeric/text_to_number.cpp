@@ -46,7 +46,9 @@ long double Scale(long double v, std::int64_t n) {
   const std::uint64_t large = m / 512;
   // 10^5120 and beyond exceed the extended range: the nearest extended number
   // is then infinite. That can only happen for n < 0 (the exponent's value is
-  // below 5000), where the quotient is zero.
+  // below 5000, so 5120 or more fraction digits), where the quotient is zero,
+  // or NaN, an invalid operation, when the digits themselves have overflowed:
+  // infinity over infinity.
   const long double large_factor = large < std::size(kPow10Large)
                                        ? kPow10Large[large]
                                        : __builtin_huge_vall();
@@ -149,26 +151,41 @@ ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
   return {Rejection::kNone, v};
 }
 
-std::string ConvertErrorMessage(std::string_view text) {
-  // 10. Built by substitution into room for 4096 characters; the text is
-  //     never used as a format.
-  if (utf8::CountCharacters(text) > kLongestQuotedText) {
-    return std::string(messages::kFormatTooLong);
-  }
+namespace {
+
+// Where the text goes in the conversion message.
+constexpr std::size_t kQuoteAt = messages::kConvertError.find("%s");
+
+bool Quotable(std::string_view text) {
+  return utf8::CountCharacters(text) <= kLongestQuotedText;
+}
+
+// 10. Built by substitution; the text is never used as a format.
+std::string QuotingMessage(std::string_view text) {
   const std::string_view tmpl = messages::kConvertError;
-  const std::size_t hole = tmpl.find("%s");
   std::string message;
   message.reserve(tmpl.size() - 2 + text.size());
-  message.append(tmpl.substr(0, hole));
+  message.append(tmpl.substr(0, kQuoteAt));
   message.append(text);
-  message.append(tmpl.substr(hole + 2));
+  message.append(tmpl.substr(kQuoteAt + 2));
   return message;
+}
+
+}  // namespace
+
+std::string ConvertErrorMessage(std::string_view text) {
+  // 10. Built in room for 4096 characters.
+  if (!Quotable(text)) return std::string(messages::kFormatTooLong);
+  return QuotingMessage(text);
 }
 
 long double TextToNumber(std::string_view text, char separator) {
   const ParsedNumber p = ParseNumber(text, separator);
   // 10. A rejected text raises the conversion error.
-  if (p.rejection != Rejection::kNone) throw EConvertError(ConvertErrorMessage(text));
+  if (p.rejection != Rejection::kNone) {
+    if (!Quotable(text)) throw EConvertError(std::string(messages::kFormatTooLong));
+    throw EConvertError(QuotingMessage(text), kQuoteAt, text.size());
+  }
   return p.value;
 }
 

@@ -2,8 +2,10 @@
 // object with its title, icon, decimal separator and hidden window, the main
 // form, and the message loop until the main form is closed.
 #include "app/win32/diedre.h"
+#include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
+#include "platform/win32/text.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/) {
   numeric::fpu::LoadStartupSettings();
@@ -14,7 +16,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
     return application.Run(platform::win32::ReadStartRequest());
   } catch (...) {
     // The window could not be made: nothing to show it in but a plain box.
-    MessageBoxW(nullptr, L"Le programme n'a pas pu créer sa fenêtre.", L"Diedre", MB_OK | MB_ICONSTOP);
+    MessageBoxW(nullptr, platform::win32::FromUtf8(numeric::messages::kNoWindow).c_str(), L"Diedre",
+                MB_OK | MB_ICONSTOP);
     return 1;
   }
 }

@@ -15,6 +15,7 @@ if(NOT WIN32)  # the isolation tests run cases in child processes (fork)
     ${_hardening_dir}/allocation_counter.cpp ${_hardening_dir}/allocation_counter.h
     ${_hardening_dir}/isolation_test.cpp
     ${_hardening_dir}/long_input_test.cpp)
+  target_include_directories(hardening_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(hardening_tests PRIVATE diedre_core hardening_fuzz_checks GTest::gtest)
   diedre_target_options(hardening_tests)
   gtest_discover_tests(hardening_tests PROPERTIES LABELS hardening DISCOVERY_TIMEOUT 60)

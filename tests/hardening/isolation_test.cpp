@@ -15,6 +15,7 @@
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ Boxes StartupTimes(const char* factor) {
 }
 
 std::string Quoted(const std::string& text) {
-  return "'" + text + "' n'est pas une valeur flottante correcte";
+  return test_messages::NotAFloat(text);
 }
 
-const std::string kLong = "Résultat de Format supérieur à 4096 caractères";
-const std::string kOverflow = "Débordement flottant";
-const std::string kInvalid = "Opération flottante incorrecte";
+const std::string& kLong = test_messages::kFormatTooLong;
+const std::string& kOverflow = test_messages::kOverflow;
+const std::string& kInvalid = test_messages::kInvalidOp;
 
 // "1." and 6000 zeros: the digits, accumulated as a whole number, leave the
 // extended range before the division brings them back, so the computation
@@ -180,9 +181,9 @@ long double Opaque(long double x) {
 }
 
 const UnitErrorCase kUnitErrorCases[] = {
-    {"ZeroDivide", [] { return Opaque(1.0L) / Opaque(0.0L); }, "Division flottante par zéro"},
+    {"ZeroDivide", [] { return Opaque(1.0L) / Opaque(0.0L); }, test_messages::kZeroDivide},
     {"ZeroDivideNegative", [] { return Opaque(-3.0L) / Opaque(0.0L); },
-     "Division flottante par zéro"},
+     test_messages::kZeroDivide},
     {"ExtendedOverflow", [] { return Opaque(LDBL_MAX) * Opaque(2.0L); }, kOverflow},
     {"InvalidZeroByZero", [] { return Opaque(0.0L) / Opaque(0.0L); }, kInvalid},
 };

@@ -15,6 +15,7 @@
 #include "hardening_support.h"
 #include "numeric/errors.h"
 #include "numeric/text_to_number.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string Text(std::string_view head, std::size_t n, char fill, std::string_vi
 using hardening::Allocations;
 using hardening::CountAllocations;
 
-const std::string kLong = "Résultat de Format supérieur à 4096 caractères";
+const std::string& kLong = test_messages::kFormatTooLong;
 
 // No allocation that could hold a copy of a long text: the fixed message and
 // the exception's own copy of it are all that may be allocated.
@@ -158,7 +159,7 @@ TEST_P(QuotingLimit, QuotesWholeOrGivesTheLongMessage) {
     FAIL() << "accepted";
   } catch (const numeric::EConvertError& e) {
     if (c.quoted) {
-      EXPECT_EQ(e.Message(), "'" + text + "' n'est pas une valeur flottante correcte");
+      EXPECT_EQ(e.Message(), test_messages::NotAFloat(text));
     } else {
       EXPECT_EQ(e.Message(), kLong);
     }

@@ -17,6 +17,7 @@
 #include "numeric/fpu.h"
 #include "platform/qt/application.h"
 #include "platform/qt/events.h"
+#include "support/messages.h"
 
 // Every allocation of the process, the toolkit's included, passes through
 // these while `g_counting` is set.
@@ -111,7 +112,7 @@ enum class Thrown { kConvert, kOverflow, kRuntime, kLogic, kInteger, kBadAlloc, 
 void Throw(Thrown what) {
   switch (what) {
     case Thrown::kConvert:
-      throw numeric::EConvertError("'x' n'est pas une valeur flottante correcte");
+      throw numeric::EConvertError(test_messages::NotAFloat("x"), 1, 1);
     case Thrown::kOverflow:
       throw numeric::EOverflow();
     case Thrown::kRuntime:
@@ -132,13 +133,17 @@ void BridgeTest::errors_data() {
   QTest::addColumn<int>("thrown");
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("shown");
-  const QString internal = QStringLiteral("Erreur interne : le calcul n'a pas pu aboutir.");
-  QTest::newRow("rejected text") << int(Thrown::kConvert) << "'x' n'est pas une valeur flottante correcte." << 1;
-  QTest::newRow("overflow") << int(Thrown::kOverflow) << "Débordement flottant." << 1;
+  using test_messages::Shown;
+  const QString internal = QString::fromStdString(Shown(test_messages::kUnexpectedError));
+  QTest::newRow("rejected text") << int(Thrown::kConvert)
+                                 << QString::fromStdString(Shown(test_messages::NotAFloat("x"))) << 1;
+  QTest::newRow("overflow") << int(Thrown::kOverflow)
+                            << QString::fromStdString(Shown(test_messages::kOverflow)) << 1;
   QTest::newRow("standard runtime error") << int(Thrown::kRuntime) << internal << 1;
   QTest::newRow("standard logic error") << int(Thrown::kLogic) << internal << 1;
   QTest::newRow("not an exception class") << int(Thrown::kInteger) << internal << 1;
-  QTest::newRow("out of memory") << int(Thrown::kBadAlloc) << "Mémoire insuffisante." << 1;
+  QTest::newRow("out of memory") << int(Thrown::kBadAlloc)
+                                 << QString::fromStdString(Shown(test_messages::kOutOfMemory)) << 1;
   QTest::newRow("no error") << int(Thrown::kNothing) << "" << 0;
 }
 
@@ -172,7 +177,7 @@ void BridgeTest::outOfMemoryAllocatesNothing() {
   g_counting = false;
   const long allocations = g_allocations.load();
   QCOMPARE(shown_, 1);
-  QCOMPARE(seen_.text, QStringLiteral("Mémoire insuffisante."));
+  QCOMPARE(seen_.text, QString::fromStdString(test_messages::Shown(test_messages::kOutOfMemory)));
   QCOMPARE(allocations, 0L);
 }
 
@@ -203,7 +208,7 @@ void BridgeTest::outOfMemoryBox() {
   };
   const Seen first = show_once();
   QVERIFY(first.box != nullptr);
-  QCOMPARE(first.text, QStringLiteral("Mémoire insuffisante."));
+  QCOMPARE(first.text, QString::fromStdString(test_messages::Shown(test_messages::kOutOfMemory)));
   QCOMPARE(first.title, platform::Application()->Title());
   QCOMPARE(first.icon, QMessageBox::Critical);
   QVERIFY(!first.button_has_icon);

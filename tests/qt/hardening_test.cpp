@@ -3,9 +3,11 @@
 #include <QGuiApplication>
 
 #include <array>
+#include <string>
 
 #include "fixture.h"
 #include "numeric/fpu.h"
+#include "support/messages.h"
 #include "window_test.h"
 
 using guitest::FormFixture;
@@ -23,7 +25,7 @@ void HardeningTest::millionCharacters() {
   QCOMPARE(xa->text().size(), kLength);
   QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
   QCOMPARE(f.boxes().size(), std::size_t{1});
-  QCOMPARE(f.boxes().front().text, QStringLiteral("Résultat de Format supérieur à 4096 caractères."));
+  QCOMPARE(f.boxes().front().text, QString::fromStdString(test_messages::Shown(test_messages::kFormatTooLong)));
   // Nothing of what the user pasted is lost.
   QCOMPARE(xa->text().size(), kLength);
   QVERIFY(xa->text() == QString(kLength, u'7'));
@@ -41,7 +43,7 @@ constexpr std::array<const char*, 12> kBoxes = {"ed_xa", "ed_ya", "ed_za", "ed_x
 
 struct Press {
   Points points;
-  const char* shown;  // the angle, or the error box's text
+  std::string shown;  // the angle, or the error box's text
   bool fails;
 };
 
@@ -52,10 +54,10 @@ struct Press {
 const std::array<Press, 4> kPresses{{
     {{"20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"}, "126.788833558909", false},
     {{"", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"},
-     "'' n'est pas une valeur flottante correcte.", true},
-    {{"1e39", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "abc"}, "Débordement flottant.", true},
+     test_messages::Shown(test_messages::NotAFloat("")), true},
+    {{"1e39", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "abc"}, test_messages::Shown(test_messages::kOverflow), true},
     {{"-50", "22", "-31", "18", "-38", "-4", "-50", "22", "-31", "26", "-44", "-37"},
-     "Opération flottante incorrecte.", true},
+     test_messages::Shown(test_messages::kInvalidOp), true},
 }};
 
 }  // namespace
@@ -77,10 +79,10 @@ void HardeningTest::thousandPresses() {
     if (press.fails) {
       ++errors;
       QVERIFY2(f.boxes().size() == errors, qPrintable(label));
-      QCOMPARE(f.boxes().back().text, QString::fromUtf8(press.shown));
+      QCOMPARE(f.boxes().back().text, QString::fromStdString(press.shown));
       QCOMPARE(angle->text(), last_angle);  // unchanged by the error
     } else {
-      QCOMPARE(angle->text(), QString::fromUtf8(press.shown));
+      QCOMPARE(angle->text(), QString::fromStdString(press.shown));
       last_angle = angle->text();
     }
     QVERIFY2(numeric::fpu::AtStartupSettings(),

@@ -45,4 +45,8 @@ class Rng {
 // A seed for one part of the sweep, derived from the run's seed and a label.
 std::uint64_t SubSeed(std::uint64_t seed, const char* label);
 
+// The start-up settings, then the run's settings, then every test: what
+// each sweep program's main() runs.
+int RunSweeps(int argc, char** argv);
+
 }  // namespace sweep

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "diedre/command.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
+#include "numeric/number_to_text.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -19,8 +22,9 @@ struct CommandCase {
   std::string result;  // the angle's text, or the error's message
 };
 
-const std::string kInvalid = "Opération flottante incorrecte";
-const std::string kOverflow = "Débordement flottant";
+using test_messages::NotAFloat;
+const std::string& kInvalid = test_messages::kInvalidOp;
+const std::string& kOverflow = test_messages::kOverflow;
 
 const CommandCase kCommandCases[] = {
     {"start_up_points",
@@ -70,37 +74,119 @@ const CommandCase kCommandCases[] = {
     {"difference_overflows",
      {"1.5e38", "0", "0", "0", "0", "1", "0", "1", "0", "-1.5e38", "0", "0"}, '.', kOverflow},
     {"empty_box", {"", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"}, '.',
-     "'' n'est pas une valeur flottante correcte"},
+     NotAFloat("")},
     {"comma_with_point_setting",
      {"20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "12,5"}, '.',
-     "'12,5' n'est pas une valeur flottante correcte"},
+     NotAFloat("12,5")},
     {"first_failing_box_wins",
      {"1e39", "50", "100", "90", "100", "80", "50", "150", "110", "abc", "30", "10"}, '.',
      kOverflow},
     {"first_of_two_bad_texts",
      {"20", "x", "100", "90", "100", "80", "50", "150", "110", "abc", "30", "10"}, '.',
-     "'x' n'est pas une valeur flottante correcte"},
+     NotAFloat("x")},
     {"spaces_and_signs",
      {" 20 ", "+50", "1e2", "90.", "100", "80", "50", "150", "110", "70", "30", ".1e2"}, '.',
      "126.788833558909"},
 };
 
+// The three ways to the command: the procedure step by step (the reference),
+// ComputeAngle with its fast path in front, and the commands of a run, as
+// the lines of a batch. Each row must give the same text by each.
+enum class Way { kProcedure, kCommand, kRun };
+
+const char* WayName(Way way) {
+  switch (way) {
+    case Way::kProcedure: return "diedre::plain::ComputeAngle";
+    case Way::kCommand: return "diedre::ComputeAngle";
+    case Way::kRun: return "diedre::CommandRun";
+  }
+  return "?";
+}
+
+constexpr Way kWays[] = {Way::kProcedure, Way::kCommand, Way::kRun};
+
+numeric::Real6 Compute(const CoordinateTexts& texts, char separator, Way way) {
+  if (way == Way::kProcedure) return diedre::plain::ComputeAngle(texts, separator);
+  if (way == Way::kCommand) return diedre::ComputeAngle(texts, separator);
+  diedre::CommandRun run;
+  return run.ComputeAngle(texts, separator);
+}
+
+std::string TextOrMessage(const CommandCase& c, Way way) {
+  try {
+    return numeric::NumberToText(Compute(c.texts, c.separator, way), c.separator);
+  } catch (const numeric::EError& e) {
+    return e.Message();
+  }
+}
+
 class CommandTable : public ::testing::TestWithParam<CommandCase> {};
 
-TEST_P(CommandTable, AngleTextOrMessage) {
+TEST_P(CommandTable, AngleTextOrMessageByEachWay) {
   const CommandCase& c = GetParam();
-  std::string got;
-  try {
-    got = diedre::ComputeAngleText(c.texts, c.separator);
-  } catch (const numeric::EError& e) {
-    got = e.Message();
+  for (const Way way : kWays) {
+    EXPECT_EQ(TextOrMessage(c, way), c.result) << WayName(way);
+    EXPECT_TRUE(numeric::fpu::AtStartupSettings()) << WayName(way);
+    EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0) << WayName(way);
   }
-  EXPECT_EQ(got, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandTable, ::testing::ValuesIn(kCommandCases), testing_support::RowName());
+
+// Every row in turn in one run, as the lines of one batch: each gives its
+// own result whatever the rows before it left, and the run's end leaves the
+// flags clear.
+TEST(Command, OneRunGivesEachRowItsResult) {
+  {
+    diedre::CommandRun run;
+    for (const CommandCase& c : kCommandCases) {
+      std::string got;
+      try {
+        got = numeric::NumberToText(run.ComputeAngle(c.texts, c.separator), c.separator);
+      } catch (const numeric::EError& e) {
+        got = e.Message();
+      }
+      EXPECT_EQ(got, c.result) << c.name;
+    }
+  }
   EXPECT_TRUE(numeric::fpu::AtStartupSettings());
   EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CommandTable, ::testing::ValuesIn(kCommandCases), testing_support::RowName());
+// The conversion error quotes the first text the command rejected, whole,
+// as it was given (with a NUL, after an accepted text), and can give it back;
+// a text too long to be quoted it neither quotes nor gives back.
+TEST(Command, TheConversionErrorCarriesTheRejectedText) {
+  const std::string nul("1\0" "2", 3);
+  const std::string too_long = std::string(5000, '7') + "x";
+  struct Row {
+    CoordinateTexts texts;
+    std::optional<std::string> quoted;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"20", "x", "100", "90", "100", "80", "50", "150", "110", "abc", "30", "10"}, "x",
+       NotAFloat("x")},
+      {{"20", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", nul}, nul,
+       NotAFloat(nul)},
+      {{"20", "50", "100", "90", "100", "80", too_long, "150", "110", "70", "30", "y"},
+       std::nullopt, test_messages::kFormatTooLong},
+  };
+  for (const Row& row : rows) {
+    for (const Way way : kWays) {
+      try {
+        (void)Compute(row.texts, '.', way);
+        ADD_FAILURE() << WayName(way) << ": no error";
+      } catch (const numeric::EConvertError& e) {
+        EXPECT_EQ(e.Message(), row.message) << WayName(way);
+        EXPECT_EQ(e.QuotedText().has_value(), row.quoted.has_value()) << WayName(way);
+        if (e.QuotedText().has_value() && row.quoted.has_value()) {
+          EXPECT_EQ(*e.QuotedText(), *row.quoted) << WayName(way);
+        }
+      }
+    }
+  }
+}
 
 TEST(Command, ErrorsDoNotChangeTheNextResult) {
   const CoordinateTexts start = {"20", "50", "100", "90", "100", "80",

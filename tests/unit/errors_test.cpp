@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 #include "numeric/errors.h"
 #include "numeric/separator.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -34,11 +37,14 @@ TEST_P(DisplayTextTable, AppendsPeriodByTheMessageBoxRule) {
 INSTANTIATE_TEST_SUITE_P(Rows, DisplayTextTable, ::testing::ValuesIn(kDisplayCases), testing_support::RowName());
 
 TEST(ErrorClasses, CarryTheirFrenchMessages) {
-  EXPECT_EQ(numeric::EOverflow().Message(), "Débordement flottant");
-  EXPECT_EQ(numeric::EInvalidOp().Message(), "Opération flottante incorrecte");
-  EXPECT_EQ(numeric::EZeroDivide().Message(), "Division flottante par zéro");
-  const numeric::EError& base = numeric::EConvertError("x");
-  EXPECT_STREQ(base.what(), "x");
+  EXPECT_EQ(numeric::EOverflow().Message(), test_messages::kOverflow);
+  EXPECT_EQ(numeric::EInvalidOp().Message(), test_messages::kInvalidOp);
+  EXPECT_EQ(numeric::EZeroDivide().Message(), test_messages::kZeroDivide);
+  const numeric::EConvertError quoting("'x' ...", 1, 1);
+  const numeric::EError& base = quoting;
+  EXPECT_STREQ(base.what(), "'x' ...");
+  EXPECT_EQ(quoting.QuotedText(), "x");
+  EXPECT_EQ(numeric::EConvertError("long").QuotedText(), std::nullopt);
 }
 
 struct SeparatorCase {

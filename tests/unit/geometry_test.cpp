@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "diedre/geometry.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "numeric/number_to_text.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ TEST_P(CosToDegTable, DegreesOrInvalid) {
       (void)diedre::CosToDeg(c.cosine);
       FAIL() << "no error";
     } catch (const numeric::EInvalidOp& e) {
-      EXPECT_EQ(e.Message(), "Opération flottante incorrecte");
+      EXPECT_EQ(e.Message(), test_messages::kInvalidOp);
     }
   }
   EXPECT_TRUE(numeric::fpu::AtStartupSettings());
@@ -227,5 +229,76 @@ TEST(VecDot, OverflowAndSum) {
                numeric::EOverflow);
   EXPECT_EQ(diedre::VecDot(Vec("1", "2", "3"), Vec("4", "5", "6")), R6("32"));
 }
+
+// Rows where a six-byte store of an intermediate value would show in the
+// result: the products and their running sum (and, for the length, the sum
+// of the squares before its root) stay extended, and only the result is
+// stored. Storing the partial sum after each product gives another last
+// byte in each row. The operands were drawn at random among those where it
+// does; each expected result was computed apart from this code, with GNU MPFR:
+// each product, sum and root rounded to 64 bits (to nearest, ties to even, as
+// the extended unit does), then the result to 40 bits, to nearest with ties
+// away from zero.
+struct RoundedOnceCase {
+  const char* name;
+  TVector u;
+  TVector v;  // the dot product's second operand; unused for the length
+  Real6 expected;
+};
+
+TVector Bytes3(const Real6::Bytes& x, const Real6::Bytes& y, const Real6::Bytes& z) {
+  return {Real6::FromBytes(x), Real6::FromBytes(y), Real6::FromBytes(z)};
+}
+
+std::vector<RoundedOnceCase> DotCases() {
+  return {
+      {"first_term_negative",
+       Bytes3({0x81, 0x8E, 0xB5, 0x6F, 0x2D, 0xF0}, {0x80, 0x3C, 0x0D, 0x2F, 0x95, 0x54},
+              {0x84, 0xA5, 0x14, 0xD4, 0xE9, 0x7B}),
+       Bytes3({0x85, 0x57, 0xCE, 0x79, 0x1E, 0x67}, {0x82, 0x7F, 0xE1, 0x7D, 0x7C, 0x65},
+              {0x83, 0x57, 0xE0, 0xD8, 0xE3, 0x31}),
+       Real6::FromBytes({0x86, 0xE4, 0x9D, 0x38, 0x2D, 0x11})},
+      {"terms_of_both_signs",
+       Bytes3({0x83, 0xEB, 0x9C, 0x97, 0x23, 0xAB}, {0x82, 0x29, 0xFD, 0x2E, 0xED, 0x50},
+              {0x84, 0x94, 0x3F, 0x10, 0xD4, 0xB2}),
+       Bytes3({0x86, 0xE1, 0x4A, 0xC8, 0xA5, 0xFE}, {0x80, 0xD5, 0x14, 0x39, 0x80, 0x8A},
+              {0x84, 0xAA, 0x06, 0x17, 0x0B, 0x4F}),
+       Real6::FromBytes({0x88, 0xB5, 0x30, 0xEE, 0x12, 0x42})},
+  };
+}
+
+std::vector<RoundedOnceCase> NormCases() {
+  return {
+      {"length_rounded_once",
+       Bytes3({0x82, 0x0D, 0x27, 0xF0, 0xA0, 0x81}, {0x83, 0x00, 0x52, 0x28, 0x97, 0x21},
+              {0x80, 0xEE, 0xE9, 0x30, 0x99, 0x15}),
+       TVector{}, Real6::FromBytes({0x83, 0xEC, 0x98, 0x18, 0x1B, 0x2F})},
+      {"one_negative_component",
+       Bytes3({0x86, 0xC7, 0x0C, 0x4A, 0x41, 0x06}, {0x81, 0x92, 0x71, 0xAB, 0x38, 0xB8},
+              {0x86, 0x42, 0xA0, 0x9D, 0xF7, 0x1E}),
+       TVector{}, Real6::FromBytes({0x86, 0xFF, 0x41, 0x75, 0x27, 0x50})},
+  };
+}
+
+class VecDotTable : public ::testing::TestWithParam<RoundedOnceCase> {};
+
+TEST_P(VecDotTable, OnlyTheResultIsStored) {
+  const RoundedOnceCase& c = GetParam();
+  EXPECT_EQ(diedre::VecDot(c.u, c.v), c.expected);
+  EXPECT_EQ(diedre::VecDot(c.v, c.u), c.expected);
+  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VecDotTable, ::testing::ValuesIn(DotCases()), testing_support::RowName());
+
+class VecNormTable : public ::testing::TestWithParam<RoundedOnceCase> {};
+
+TEST_P(VecNormTable, OnlyTheLengthIsStored) {
+  const RoundedOnceCase& c = GetParam();
+  EXPECT_EQ(diedre::VecNorm(c.u), c.expected);
+  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VecNormTable, ::testing::ValuesIn(NormCases()), testing_support::RowName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "numeric/fpu.h"
 #include "numeric/real6.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(FromExtended, OverflowMessageIsFrench) {
     (void)FromExtended(Opaque(1e39L));
     FAIL() << "no error";
   } catch (const EOverflow& e) {
-    EXPECT_EQ(e.Message(), "Débordement flottant");
+    EXPECT_EQ(e.Message(), test_messages::kOverflow);
   }
 }
 

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "numeric/text_to_number.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr Rejection kOk = Rejection::kNone;
 constexpr Rejection kNoDigits = Rejection::kNoDigits;
 constexpr Rejection kTrailing = Rejection::kTrailingCharacters;
 constexpr Rejection kRange = Rejection::kOutOfExtendedRange;
+constexpr Rejection kInvalid = Rejection::kInvalidOperation;
 
 const ParseCase kParseCases[] = {
     {"integer", "12", '.', kOk, 12.0L},
@@ -69,6 +72,9 @@ const ParseCase kParseCases[] = {
     {"extended_max_region", "1e4932", '.', kOk, 1e4932L},
     {"beyond_extended", "2e4932", '.', kRange, 0},
     {"underflow_is_silent", "1e-4999", '.', kOk, 0.0L},
+    // The digits overflow to infinity, and 10^5120 has no extended value
+    // either: the scaling divides infinity by infinity, an invalid operation.
+    {"infinity_over_infinity", "0." + std::string(5120, '9'), '.', kInvalid, 0},
     {"into_extended_denormals", "1e-4940", '.', kOk, 1e-4940L},
     // Outside ASCII nothing is a digit, a sign, a space or the separator.
     {"fullwidth_digits", "\xEF\xBC\x91\xEF\xBC\x92", '.', kNoDigits, 0},
@@ -145,9 +151,9 @@ struct MessageCase {
 };
 
 std::string Quoted(const std::string& text) {
-  return "'" + text + "' n'est pas une valeur flottante correcte";
+  return test_messages::NotAFloat(text);
 }
-const std::string kTooLong = "Résultat de Format supérieur à 4096 caractères";
+const std::string& kTooLong = test_messages::kFormatTooLong;
 const std::string kE = "\xC3\xA9";  // é, two bytes, one code point
 
 std::string Repeat(const std::string& s, std::size_t n) {
@@ -184,6 +190,12 @@ TEST_P(MessageTable, RejectedTextRaisesConvertError) {
     FAIL() << "accepted";
   } catch (const numeric::EConvertError& e) {
     EXPECT_EQ(e.Message(), c.message);
+    // The text whole when the message quotes it, else nothing.
+    if (c.message == kTooLong) {
+      EXPECT_FALSE(e.QuotedText().has_value());
+    } else {
+      EXPECT_EQ(e.QuotedText(), std::optional<std::string_view>(c.text));
+    }
   }
   EXPECT_TRUE(numeric::fpu::AtStartupSettings());
 }

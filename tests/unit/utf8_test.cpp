@@ -5,6 +5,7 @@
 #include "numeric/text_to_number.h"
 #include "numeric/utf8.h"
 #include "support.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ class ConvertMessageLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(ConvertMessageLimit, QuotesUpTo4054CharactersOnly) {
   std::string text;
   for (int i = 0; i < 4054; ++i) text += GetParam().unit;
-  EXPECT_EQ(numeric::ConvertErrorMessage(text), "'" + text + "' n'est pas une valeur flottante correcte");
+  EXPECT_EQ(numeric::ConvertErrorMessage(text), test_messages::NotAFloat(text));
   text += GetParam().unit;
-  EXPECT_EQ(numeric::ConvertErrorMessage(text), "Résultat de Format supérieur à 4096 caractères");
+  EXPECT_EQ(numeric::ConvertErrorMessage(text), test_messages::kFormatTooLong);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConvertMessageLimit, ::testing::ValuesIn(kLimitCases),

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/messages.h"
 #include "support/printable.h"
 #include "run_program.h"
 
@@ -20,7 +21,9 @@ namespace {
 const std::vector<std::string> kStartup = {"20", "50",  "100", "90", "100", "80",
                                            "50", "150", "110", "70", "30",  "10"};
 const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";
-const std::string kNotANumber = "' n'est pas une valeur flottante correcte.";
+const std::string kNotANumber = test_messages::Shown(test_messages::kNotAFloat);
+const std::string kInvalid = test_messages::Shown(test_messages::kInvalidOp);
+const std::string& kEmptyLine = test_messages::kEmptyLine;
 const std::string kFffd = "\xEF\xBF\xBD";
 
 std::vector<std::string> Args(std::vector<std::string> front,
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"CoincidentPlanes",
                       {"-50", "22", "-31", "18", "-38", "-4", "-50", "22", "-31", "26", "-44",
                        "-37"},
-                      "C", 1, "", "Opération flottante incorrecte.\n"},
+                      "C", 1, "", kInvalid + "\n"},
         ArgumentsCase{"StrayByteShown",
                       {"1\xFF", "0", "0", "0", "0", "1", "0", "1", "0", "0", "0", "0"}, "C", 1, "",
                       "'1" + kFffd + kNotANumber + "\n"},
@@ -161,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "-50;22;-31;18;-38;-4;-50;22;-31;26;-44;-37\n" + kRight + "\n",
                   1,
                   "90\n'" + kNotANumber + "\nLigne de 3 champs : 12 attendus.\n" +
-                      "Ligne vide : 12 champs attendus.\nOpération flottante incorrecte.\n90\n"},
+                      kEmptyLine + "\n" + kInvalid + "\n90\n"},
         BatchCase{"DecimalComma",
                   {"--decimal=,"},
                   "20;50;100;90;100;80;50;150;110;70;30;10\n12,5;0;0;0;0;1;0;1;0;0;0;0\n",
@@ -174,14 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"Crlf", {}, kRight + "\r\n1;0;0;0;0;1;1;1;0;0;0;0\r\n", 0, "90\n135\n"},
         BatchCase{"CrlfLastLineWithoutNewline", {}, kRight + "\r", 0, "90\n"},
         BatchCase{"OnlyNewlines", {}, "\n\r\n", 1,
-                  "Ligne vide : 12 champs attendus.\nLigne vide : 12 champs attendus.\n"},
+                  kEmptyLine + "\n" + kEmptyLine + "\n"},
         BatchCase{"MixedOnThreeThreads",
                   {"--threads=3"},
                   kRight + "\n;0;0;0;0;1;0;1;0;0;0;0\n1;2;3\n\n" +
                       "-50;22;-31;18;-38;-4;-50;22;-31;26;-44;-37\n" + kRight + "\r\n" + kRight,
                   1,
                   "90\n'" + kNotANumber + "\nLigne de 3 champs : 12 attendus.\n" +
-                      "Ligne vide : 12 champs attendus.\nOpération flottante incorrecte.\n90\n90\n"},
+                      kEmptyLine + "\n" + kInvalid + "\n90\n90\n"},
         BatchCase{"AllGoodOnEightThreads", {"--threads=8"},
                   "20;50;100;90;100;80;50;150;110;70;30;10\n" + kRight + "\n", 0,
                   "126.788833558909\n90\n"},
@@ -292,7 +295,7 @@ TEST(OutputFailureTest, FullDiskIsReportedInFrench) {
     const Outcome o = RunProgram(launch);
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_EQ(o.err,
-              "diedre-cli : erreur d'écriture sur la sortie standard : "
+              test_messages::kWriteError +
               "plus de place sur le périphérique.\n")
         << Escaped(o.err);
   }
@@ -353,10 +356,10 @@ TEST_P(UnreadableInputTest, ReportedInFrenchWithExitTwo) {
 INSTANTIATE_TEST_SUITE_P(
     InputFailure, UnreadableInputTest,
     ::testing::Values(UnreadableCase{"Closed", Input::kClosed, "",
-                                     "diedre-cli : erreur de lecture de l'entrée standard : "
+                                     test_messages::kReadError +
                                      "descripteur de fichier fermé ou non valide.\n"},
                       UnreadableCase{"Directory", Input::kFile, "/",
-                                     "diedre-cli : erreur de lecture de l'entrée standard : "
+                                     test_messages::kReadError +
                                      "c'est un répertoire.\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/messages.h"
 #include "support/printable.h"
 #include "windows_child.h"
 
@@ -15,7 +16,7 @@ namespace cli_test {
 namespace {
 
 const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";
-const std::string kNotANumber = "' n'est pas une valeur flottante correcte.";
+const std::string kNotANumber = test_messages::Shown(test_messages::kNotAFloat);
 const std::vector<std::string> kStartup = {"20", "50",  "100", "90", "100", "80",
                                            "50", "150", "110", "70", "30",  "10"};
 
@@ -229,7 +230,7 @@ TEST(FullDiskTest, ReportedInFrenchWithExitTwo) {
     const Outcome o = RunProgram(launch);
     EXPECT_EQ(o.exit_code, 2u);
     EXPECT_EQ(o.err,
-              "diedre-cli : erreur d'écriture sur la sortie standard : "
+              test_messages::kWriteError +
               "plus de place sur le périphérique.\n")
         << Escaped(o.err);
   }
@@ -241,7 +242,7 @@ TEST(InputFailureTest, UnreadableInputIsReported) {
   const Outcome o = RunProgram(launch);
   EXPECT_EQ(o.exit_code, 2u);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "diedre-cli : erreur de lecture de l'entrée standard : accès refusé.\n")
+  EXPECT_EQ(o.err, test_messages::kReadError + "accès refusé.\n")
       << Escaped(o.err);
 }
 

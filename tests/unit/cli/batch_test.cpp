@@ -9,6 +9,7 @@
 
 #include "cli/arguments.h"
 #include "numeric/fpu.h"
+#include "support/messages.h"
 #include "support/printable.h"
 
 namespace diedre::cli {
@@ -19,8 +20,11 @@ using namespace std::string_literals;
 
 const std::string kStartup = "20;50;100;90;100;80;50;150;110;70;30;10";
 const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";  // 90 degrees
-const std::string kNotANumber = "' n'est pas une valeur flottante correcte.";
-const std::string kLongMessage = "Résultat de Format supérieur à 4096 caractères.";
+const std::string kNotANumber = test_messages::Shown(test_messages::kNotAFloat);
+const std::string kLongMessage = test_messages::Shown(test_messages::kFormatTooLong);
+const std::string kInvalid = test_messages::Shown(test_messages::kInvalidOp);
+const std::string kOverflow = test_messages::Shown(test_messages::kOverflow);
+const std::string& kEmptyLine = test_messages::kEmptyLine;
 const std::string kFffd = "\xEF\xBF\xBD";
 
 struct LineCase {
@@ -56,9 +60,9 @@ const LineCase kLineCases[] = {
     {"SpacesAroundFields", " 1 ; 0;0;0;0;1;0;1;0;0;0;0 ", '.', "90", true},
     {"EmptyFirstField", ";0;0;0;0;1;0;1;0;0;0;0", '.', "'" + kNotANumber, false},
     {"CoincidentPlanes", "-50;22;-31;18;-38;-4;-50;22;-31;26;-44;-37", '.',
-     "Opération flottante incorrecte.", false},
-    {"Overflow", "1e20;0;0;0;0;1e20;0;1e20;0;0;0;0", '.', "Débordement flottant.", false},
-    {"FirstFaultWins", "1e39;0;0;0;0;1;0;1;0;abc;0;0", '.', "Débordement flottant.", false},
+     kInvalid, false},
+    {"Overflow", "1e20;0;0;0;0;1e20;0;1e20;0;0;0;0", '.', kOverflow, false},
+    {"FirstFaultWins", "1e39;0;0;0;0;1;0;1;0;abc;0;0", '.', kOverflow, false},
     {"CommaRejectedWithPoint", "12,5;0;0;0;0;1;0;1;0;0;0;0", '.', "'12,5" + kNotANumber, false},
     {"SecondBadFieldQuoted", "1;x;y;0;0;1;0;1;0;0;0;0", '.', "'x" + kNotANumber, false},
     // Line endings.
@@ -69,8 +73,8 @@ const LineCase kLineCases[] = {
     {"ElevenFields", "1;0;0;0;0;1;0;1;0;0;0", '.', "Ligne de 11 champs : 12 attendus.", false},
     {"ThirteenFields", kRight + ";", '.', "Ligne de 13 champs : 12 attendus.", false},
     {"OneField", "12", '.', "Ligne de 1 champ : 12 attendus.", false},
-    {"EmptyLine", "", '.', "Ligne vide : 12 champs attendus.", false},
-    {"EmptyCrlfLine", "\r", '.', "Ligne vide : 12 champs attendus.", false},
+    {"EmptyLine", "", '.', kEmptyLine, false},
+    {"EmptyCrlfLine", "\r", '.', kEmptyLine, false},
     {"ManyEmptyFields", std::string(30, ';'), '.', "Ligne de 31 champs : 12 attendus.", false},
     // The separators are found 64 and 16 bytes at a time, the last bytes
     // within the line's last 16: lines around those sizes.
@@ -190,7 +194,7 @@ TEST(LongLineTest, LongestLineKeptThenOneByteMore) {
   EXPECT_EQ(out, "90");
   EXPECT_FALSE(ProcessLine(" " + line, '.', out));
   EXPECT_EQ(out, LineTooLongMessage());
-  EXPECT_EQ(out, "Ligne trop longue : plus de 16777216 octets.");
+  EXPECT_EQ(out, test_messages::kLineTooLong);
 }
 
 struct ShownCase {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "support/messages.h"
 #include "support/printable.h"
 #include "test_streams.h"
 
@@ -80,7 +81,7 @@ TEST(RunBatchTest, PiecesOfAnySizeGiveTheLinesOfProcessLine) {
 }
 
 const std::string kRight = "1;0;0;0;0;1;0;1;0;0;0;0";  // 90 degrees
-const std::string kTooLong = "Ligne trop longue : plus de 16777216 octets.\n";
+const std::string kTooLong = test_messages::kLineTooLong + "\n";
 
 // A right-angle case of exactly `bytes` bytes: leading spaces, then the case.
 std::string RightAngleLine(std::size_t bytes) {

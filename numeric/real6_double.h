@@ -1,0 +1,58 @@
+// Real6 values carried as doubles, for the fast paths.
+//
+// A Real6's 40-bit significand and its exponent fit in a double, so the fast
+// paths carry each stored value as the bits of the double of the same value:
+// zero as +0, the fraction in the top 39 of the 52 fraction bits, the low 13
+// bits zero. The rounding and the range test are the store's own (real6.h),
+// applied to that layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "numeric/real6.h"
+
+namespace numeric::fast {
+
+inline constexpr int kDoubleFractionBits = 52;
+inline constexpr std::uint64_t kDoubleExponentMask = 0x7FF;
+// A double's biased exponent is a Real6's plus this.
+inline constexpr int kDoubleBiasShift = 1023 - Real6::kExponentBias;
+// The double fraction bits below a Real6's 39.
+inline constexpr int kDroppedBits = kDoubleFractionBits - Real6::kFractionBits;  // 13
+
+inline constexpr std::uint64_t AsDouble(std::uint64_t word) {
+  const std::uint64_t e = word & 0xFF;
+  if (e == 0) return 0;
+  return ((word >> 47) << 63) | ((e + kDoubleBiasShift) << kDoubleFractionBits) |
+         (((word >> 8) & Real6::kFractionMask) << kDroppedBits);
+}
+inline constexpr std::uint64_t AsDouble(Real6 r) {
+  std::uint64_t word = 0;
+  for (int i = Real6::kSize - 1; i >= 0; --i) word = (word << 8) | r.bytes()[static_cast<std::size_t>(i)];
+  return AsDouble(word);
+}
+
+// The Real6 of such a double.
+inline Real6 FromDouble(std::uint64_t bits) {
+  const std::uint64_t e = (bits >> kDoubleFractionBits) & kDoubleExponentMask;
+  if (e == 0) return Real6();
+  return Real6::FromFields((bits >> 63) != 0, static_cast<std::uint8_t>(e - kDoubleBiasShift),
+                           (bits >> kDroppedBits) & Real6::kFractionMask);
+}
+
+// FromExtended's rounding on a double whose top 41 bits are those of the
+// extended value (its rounding to the double did not carry into them). The
+// exponent lies right above the fraction, so a carry out of the 40 bits goes
+// one binade up by itself.
+inline constexpr std::uint64_t RoundToReal6(std::uint64_t bits) {
+  return RoundOffDecidingBit<kDroppedBits - 1>(bits);
+}
+
+// The store's range test on the magnitude of a double already rounded to 40
+// bits (the sign bit clear). Zero, too, is below the range.
+inline constexpr StoredRange RangeOfMagnitude(std::uint64_t magnitude) {
+  return RangeOf(static_cast<int>(magnitude >> kDoubleFractionBits) - kDoubleBiasShift);
+}
+
+}  // namespace numeric::fast
