@@ -803,6 +803,11 @@ Approximation Evaluate(const Unpacked& uy, const Unpacked& ux, int f) {
 
 namespace detail {
 
+AtanApproximation Atan2Approximation(Value y, Value x, int limbs) {
+  const Approximation a = Evaluate(Unpack(y), Unpack(x), limbs);
+  return {a.v.w, a.scale, a.v.err};
+}
+
 Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trace) {
   const Unpacked uy = Unpack(y);
   const Unpacked ux = Unpack(x);

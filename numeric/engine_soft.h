@@ -26,6 +26,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <vector>
 
 #include "numeric/extended.h"
 
@@ -134,6 +135,17 @@ struct AtanTrace {
 // increases run on ordinary operands, for the tests.
 Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trace);
 inline constexpr int kFirstLimbs = 3;
+
+// What one evaluation at `limbs` fraction words gives for finite non-zero y
+// and x: |atan2(y, x)| lies within err units of the last place of
+// words * 2^(scale - 64 limbs) (words least significant first, the integer
+// word last). For the tests of the error bounds.
+struct AtanApproximation {
+  std::vector<std::uint64_t> words;
+  int scale = 0;
+  std::uint64_t err = 0;
+};
+AtanApproximation Atan2Approximation(Value y, Value x, int limbs);
 }  // namespace detail
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
@@ -110,9 +111,28 @@ bool Finite(Value v) { return Biased(v) != 0 && Biased(v) != 0x7FFF && (v.signif
 // A normal, denormal or pseudo-denormal number.
 bool FiniteNonZero(Value v) { return Finite(v) || (Biased(v) == 0 && v.significand != 0); }
 
+// b with its significand chosen so that the significands' product (op 2) or
+// quotient (op 3) lies just below or above a power of two: there rounding
+// carries into the next binade, and at the bottom of the range it decides
+// tininess.
+Value NextToPowerOfTwo(Rng& r, Value a, Value b, int op) {
+  __extension__ typedef unsigned __int128 u128;
+  const auto delta = static_cast<std::uint64_t>(r.Between(0, 4));
+  std::uint64_t s;
+  if (op == 2) {
+    s = static_cast<std::uint64_t>((u128{1} << 127) / a.significand);  // in (2^63, 2^64]
+    s = r.Below(2) == 0 ? s - delta : s + delta;
+    if (s < kLead) s = kLead;
+  } else {
+    s = r.Below(2) == 0 ? a.significand - delta : a.significand + delta;
+  }
+  return {s | kLead, b.sign_exponent};
+}
+
 // b with its exponent moved so that a op b lands around `target`.
 Value Aimed(Rng& r, Value a, Value b, int op) {
   if (!Finite(a) || !Finite(b) || r.Below(4) == 0) return b;
+  if ((op == 2 || op == 3) && r.Below(3) == 0) b = NextToPowerOfTwo(r, a, b, op);
   const int ea = Biased(a);
   int eb;
   if (op <= 1) {  // add, sub: b next to a, for rounding and cancellation
@@ -592,6 +612,61 @@ TEST(SoftEngineSweep, ArctangentFromOneWordIsStillCorrectlyRounded) {
   PrintCounts("soft atan2 from one word", seed, c, Seconds(start));
   EXPECT_GT(c.more_passes, c.cases / 2);
   EXPECT_EQ(c.wrong + c.wrong_flags, 0U) << Replay();
+}
+
+// The running error analysis itself: the bound each evaluation gives holds
+// against the arctangent computed by MPFR with 200 bits more, at one, two and
+// three fraction words, in every octant and for tiny results; and it is not
+// so loose that it says nothing (the largest bound is printed, in units).
+TEST(SoftEngineSweep, ArctangentErrorBoundsHold) {
+  const std::uint64_t seed = SubSeed(Settings().seed, "soft-atan2-bounds");
+  Rng r(seed);
+  std::uint64_t cases = 0, violations = 0, largest_bound = 0;
+  double worst_ratio = 0;  // the largest actual error over its bound
+  MpfrRange wide(-(mpfr_exp_t{1} << 20), mpfr_exp_t{1} << 20);
+  for (std::uint64_t i = 0; i < Settings().cases / 10 + 1; ++i) {
+    const int ex = Exponent(r);
+    int ey = r.Below(4) == 0 ? ex - static_cast<int>(r.Between(0, 16500))
+                             : ex + static_cast<int>(r.Between(-12, 12));
+    if (ey < 1 || ey > 0x7FFE) ey = ex;
+    Value y = AtanOperand(r, ey), x = AtanOperand(r, ex);
+    if (r.Below(2) == 0) std::swap(x, y);
+    const int limbs = static_cast<int>(r.Between(1, 3));
+    const soft::detail::AtanApproximation a = soft::detail::Atan2Approximation(y, x, limbs);
+    const mpfr_prec_t precision = 64 * limbs + 264;
+    Mp my(64), mx(64), exact(precision), approx(precision), diff(precision);
+    LoadExact(my.get(), y);
+    LoadExact(mx.get(), x);
+    mpfr_atan2(exact.get(), my.get(), mx.get(), MPFR_RNDN);
+    mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
+    mpz_t z;
+    mpz_init(z);
+    mpz_import(z, a.words.size(), -1, sizeof(std::uint64_t), 0, 0, a.words.data());
+    mpfr_set_z_2exp(approx.get(), z, a.scale - 64 * limbs, MPFR_RNDN);  // exact: fits the precision
+    mpz_clear(z);
+    mpfr_sub(diff.get(), approx.get(), exact.get(), MPFR_RNDN);
+    mpfr_abs(diff.get(), diff.get(), MPFR_RNDN);
+    mpfr_mul_2si(diff.get(), diff.get(), 64 * limbs - a.scale, MPFR_RNDN);  // in units
+    const double units = mpfr_get_d(diff.get(), MPFR_RNDU);
+    ++cases;
+    largest_bound = std::max(largest_bound, a.err);
+    worst_ratio = std::max(worst_ratio, units / static_cast<double>(a.err));
+    if (units > static_cast<double>(a.err)) {
+      if (violations++ < kPrintLimit) {
+        std::printf("bound broken at %d words:", limbs);
+        PrintValue("y", y.sign_exponent, y.significand);
+        PrintValue("x", x.sign_exponent, x.significand);
+        std::printf(" error %.3f units, bound %llu\n", units, static_cast<unsigned long long>(a.err));
+      }
+    }
+  }
+  std::printf("soft atan2 error bounds, seed 0x%llX: %llu evaluations, %llu broken, largest bound "
+              "%llu units, largest error / bound %.3f\n",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(cases),
+              static_cast<unsigned long long>(violations),
+              static_cast<unsigned long long>(largest_bound), worst_ratio);
+  EXPECT_EQ(violations, 0U) << Replay();
+  EXPECT_LT(largest_bound, 1U << 16);
 }
 
 // Zeros, infinities, NaNs and the unsupported encodings against the x87,
