@@ -559,7 +559,14 @@ Fx SubFx(const Fx& a, const Fx& b) {
 Fx MulFx(const Fx& a, const Fx& b) {
   const std::size_t n = a.w.size();
   const std::size_t f = n - 1;
-  std::vector<u64> p(2 * n, 0);
+  // The full product; on the stack at the usual sizes.
+  u64 small[16] = {};
+  std::vector<u64> large;
+  u64* p = small;
+  if (2 * n > 16) {
+    large.assign(2 * n, 0);
+    p = large.data();
+  }
   for (std::size_t i = 0; i < n; ++i) {
     u64 carry = 0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -721,19 +728,23 @@ struct Approximation {
   int scale = 0;
 };
 
-// The bits of v from bit `top` down, 128 of them, the rest as a sticky bit.
+// The bits of v from bit `top` (its highest set bit) down, 128 of them, the
+// rest as a sticky bit.
 u128 Extract128(const Fx& v, int top) {
+  const int low = top - 127;  // the bit that lands in bit 0
   u128 sig = 0;
   bool sticky = false;
-  const int total = 64 * static_cast<int>(v.w.size());
-  for (int i = 0; i < total; ++i) {
-    const bool bit = ((v.w[static_cast<std::size_t>(i / 64)] >> (i % 64)) & 1) != 0;
-    if (!bit) continue;
-    const int at = i - (top - 127);
-    if (at < 0) {
-      sticky = true;
+  for (std::size_t i = 0; i < v.w.size(); ++i) {
+    const u64 word = v.w[i];
+    if (word == 0) continue;                     // every word above `top` is
+    const int at = 64 * static_cast<int>(i) - low;  // where its bit 0 goes: at <= 127
+    if (at >= 0) {
+      sig |= u128{word} << at;
+    } else if (at > -64) {
+      sig |= u128{word >> -at};
+      if ((word << (64 + at)) != 0) sticky = true;
     } else {
-      sig |= u128{1} << at;
+      sticky = true;
     }
   }
   return sig | (sticky ? 1 : 0);
