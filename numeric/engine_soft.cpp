@@ -23,7 +23,7 @@ constexpr std::uint16_t kSign = 0x8000;
 
 enum class Kind { kZero, kFinite, kInfinity, kNaN, kUnsupported };
 
-// An operand taken apart. A finite one has its significand normalised (bit 63
+// An operand unpacked. A finite one has its significand normalised (bit 63
 // set) and an exponent that may lie below kMinExponent for a denormal:
 // value = significand * 2^(exponent - 63).
 struct Unpacked {

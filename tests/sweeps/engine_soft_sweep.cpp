@@ -85,7 +85,7 @@ std::uint16_t Signed(Rng& r, int biased) {
   return static_cast<std::uint16_t>(biased | (r.Below(2) == 0 ? 0 : 0x8000));
 }
 
-// Any operand, the special ones about one time in six.
+// Any operand, the exceptional ones about one time in six.
 Value Operand(Rng& r) {
   const auto kind = r.Below(96);
   if (kind < 4) {  // denormal
@@ -418,8 +418,8 @@ struct AtanCounts {
                 fpatan_flags_differ = 0, tiny = 0, more_passes = 0;
 };
 
-// How many representable values apart two finite results of one sign are.
-std::uint64_t UnitsApart(const x87::Image& a, Value b) {
+// The distance of two finite results of one sign, in representable steps.
+std::uint64_t UnitsBetween(const x87::Image& a, Value b) {
   if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) != 0) return ~std::uint64_t{0};
   // Consecutive magnitudes have consecutive ordinals: denormals first, then
   // 2^63 values per binade.
@@ -449,7 +449,7 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
   c.wrong_flags += wrong_flags;
   if (!Same(ref.value, hw.value)) {
     ++c.fpatan_differs;
-    if (UnitsApart(hw.value, ref.value) > 1) {
+    if (UnitsBetween(hw.value, ref.value) > 1) {
       ++c.fpatan_beyond_one;
       if (c.fpatan_beyond_one <= 3) {
         std::printf("FPATAN beyond one unit:");
@@ -672,8 +672,8 @@ TEST(SoftEngineSweep, ArctangentErrorBoundsHold) {
 // Zeros, infinities, NaNs and the unsupported encodings against the x87,
 // whose results there are exact, NaNs, or multiples of pi/4 that it rounds
 // correctly (the unit tests hold those to their hex).
-TEST(SoftEngineSweep, ArctangentSpecialOperandsMatchTheX87) {
-  const std::uint64_t seed = SubSeed(Settings().seed, "soft-atan2-special");
+TEST(SoftEngineSweep, ArctangentExceptionalOperandsMatchTheX87) {
+  const std::uint64_t seed = SubSeed(Settings().seed, "soft-atan2-exceptional");
   Rng r(seed);
   std::uint64_t cases = 0, mismatches = 0;
   for (std::uint64_t i = 0; i < Settings().cases / 4 + 1; ++i) {
@@ -685,7 +685,7 @@ TEST(SoftEngineSweep, ArctangentSpecialOperandsMatchTheX87) {
     const x87::Outcome hw = x87::Atan2(Image(y), Image(x));
     if (!Same(got, hw.value) || f.bits != hw.flags) {
       if (mismatches++ < kPrintLimit) {
-        std::printf("atan2 special:");
+        std::printf("atan2 exceptional:");
         PrintValue("y", y.sign_exponent, y.significand);
         PrintValue("x", x.sign_exponent, x.significand);
         PrintValue("soft", got.sign_exponent, got.significand);
@@ -694,7 +694,7 @@ TEST(SoftEngineSweep, ArctangentSpecialOperandsMatchTheX87) {
       }
     }
   }
-  std::printf("soft atan2 special operands against the x87, seed 0x%llX: %llu pairs, %llu mismatches\n",
+  std::printf("soft atan2 exceptional operands against the x87, seed 0x%llX: %llu pairs, %llu mismatches\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(cases),
               static_cast<unsigned long long>(mismatches));
   EXPECT_GT(cases, 0U);

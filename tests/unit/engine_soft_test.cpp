@@ -2,7 +2,7 @@
 // out, so that the tables mean the same wherever they run. On x86 every row
 // the x87 computes is also run on the x87 itself, which must agree with the
 // row: the rows are the unit's behaviour, not the engine's opinion of it.
-// Arctangent rows away from the special operands hold the correctly rounded
+// Arctangent rows away from the exceptional operands hold the correctly rounded
 // value (from MPFR), which the x87 misses now and then, and are not compared.
 #include <gtest/gtest.h>
 
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Zeros, Operation, ::testing::ValuesIn(kZeros), RowName{
 
 // Invalid operations, zero divides, infinities and NaNs: which wins, and that
 // a denormal operand is not reported behind any of them.
-const Row kSpecial[] = {
+const Row kExceptional[] = {
     {"InfinityMinusInfinity", Op::kSub, kInf, kInf, kIndefinite, I},
     {"InfinityPlusMinusInfinity", Op::kAdd, kInf, kMinusInf, kIndefinite, I},
     {"InfinityPlusInfinity", Op::kAdd, kInf, kInf, kInf, 0},
@@ -285,11 +285,11 @@ const Row kSpecial[] = {
     {"SquareRootOfAQuietNaN", Op::kSqrt, kMinusQNaN, {}, kMinusQNaN, 0},
     {"SquareRootOfAnUnnormal", Op::kSqrt, kUnnormal, {}, kIndefinite, I},
 };
-INSTANTIATE_TEST_SUITE_P(Special, Operation, ::testing::ValuesIn(kSpecial), RowName{});
+INSTANTIATE_TEST_SUITE_P(Exceptional, Operation, ::testing::ValuesIn(kExceptional), RowName{});
 
 // FPATAN's results for zeros, infinities and NaNs, which the unit gives
 // exactly or as its correctly rounded multiples of pi/4.
-const Row kAtanSpecial[] = {
+const Row kAtanExceptional[] = {
     {"ZeroOverPlusZero", Op::kAtan2, kZero, kZero, kZero, 0},
     {"MinusZeroOverPlusZero", Op::kAtan2, kMinusZero, kZero, kMinusZero, 0},
     {"ZeroOverMinusZero", Op::kAtan2, kZero, kMinusZero, kPi, P},
@@ -324,7 +324,7 @@ const Row kAtanSpecial[] = {
     {"HugeOverTinyNegativeIsHalfPi", Op::kAtan2, {kLead, 0x7FFE}, {kLead, 0x8001}, kHalfPi, P},
     {"SmallestNormalOverMinusOneIsPi", Op::kAtan2, kMinNormal, kMinusOne, kPi, P},
 };
-INSTANTIATE_TEST_SUITE_P(AtanSpecial, Operation, ::testing::ValuesIn(kAtanSpecial), RowName{});
+INSTANTIATE_TEST_SUITE_P(AtanExceptional, Operation, ::testing::ValuesIn(kAtanExceptional), RowName{});
 
 // Correctly rounded arctangents (the values from mpfr_atan2 at 64 bits):
 // pairs where the x87's FPATAN is one unit off, results in the denormal range,
