@@ -810,6 +810,37 @@ Approximation Evaluate(const Unpacked& uy, const Unpacked& ux, int f) {
   return {AddFx(MulSmall(quarter, 2), a), 0};                 // pi/2 + a
 }
 
+// One case the passes would settle only at a great precision: t = |y/x| a
+// dyadic rational (x a power of two times a divisor of y's significand) so
+// small that t^2 lies below every bit held, with the result atan(t) itself
+// (x > 0, |y| < |x|). Then t may be a half-way point of the denormal grid, and
+// atan(t) = t - t^3/3 + ... lies below it by about 2^-2d t, which the passes
+// would resolve only at some 2d bits. But t is known exactly, as q 2^-d with
+// q on the grid of F fraction words, and the true value lies strictly inside
+// (q - 1, q) units of that grid when t^3/3 < 2^(-64F-d), i.e. q^3 2^(64F-2d)/3
+// < 1, which 2d >= 64F + 3 gives (q < 2). No grid point lies inside, and every
+// rounding boundary of the result is a grid point (the result's 65th bit
+// lies at most 65 bits below q's leading bit, and the grid holds 64F - 1,
+// enough from F = 2 on), so the true value rounds as q - 1 unit plus the
+// sticky bit does.
+bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, Value& out,
+                       Flags& flags) {
+  const int f = first_limbs < 2 ? 2 : first_limbs;
+  if (ux.negative || uy.kind != Kind::kFinite || ux.kind != Kind::kFinite) return false;
+  const int d = ux.exponent - uy.exponent;
+  if (2 * d < 64 * f + 3) return false;  // and so |y| < |x|
+  const u64 odd = ux.significand >> std::countr_zero(ux.significand);
+  if (uy.significand % odd != 0) return false;  // t is not dyadic
+  // q = Y / X exactly: X's odd part divides Y, and the power of two left
+  // needs at most 63 fraction bits.
+  Fx q = Quotient(f, u128{uy.significand}, u128{ux.significand});
+  Fx one = MakeFx(f);
+  one.w[0] = 1;
+  q = SubFx(q, one);
+  out = RoundInexact(q, -d, uy.negative, flags);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -837,6 +868,10 @@ Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trac
   } else if (ux.kind == Kind::kInfinity) {
     if (!ux.negative) return Zero(uy.negative);
     quarters = 4;
+  }
+  if (quarters == 0 && ExactTinyQuotient(uy, ux, first_limbs, result, flags)) {
+    if (trace != nullptr) *trace = {1, first_limbs < 2 ? 2 : first_limbs, true};
+    return result;
   }
   for (int f = first_limbs;; f *= 2) {
     const Approximation a =

@@ -125,10 +125,12 @@ Value Atan2(Value y, Value x, Flags& flags);
 
 namespace detail {
 // How the arctangent got its result: the number of evaluations and the
-// precision of the last one, in 64-bit fraction words.
+// precision of the last one, in 64-bit fraction words, and whether it was
+// the exact quotient's short cut (one evaluation, no rounding test).
 struct AtanTrace {
   int passes = 0;
   int limbs = 0;
+  bool exact_quotient = false;
 };
 // Atan2 with the first evaluation at `first_limbs` fraction words (the default
 // is 3) and, when given, the trace. Low first precisions make the precision

@@ -415,7 +415,7 @@ Value AtanOperand(Rng& r, int biased) {
 
 struct AtanCounts {
   std::uint64_t cases = 0, wrong = 0, wrong_flags = 0, fpatan_differs = 0, fpatan_beyond_one = 0,
-                fpatan_flags_differ = 0, tiny = 0, more_passes = 0;
+                fpatan_flags_differ = 0, tiny = 0, more_passes = 0, exact_quotients = 0;
 };
 
 // The distance of two finite results of one sign, in representable steps.
@@ -443,6 +443,7 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
   ++c.cases;
   c.tiny += (ref.flags & soft::kUnderflow) != 0;
   c.more_passes += trace.passes > 1;
+  c.exact_quotients += trace.exact_quotient;
   const bool wrong = !soft::SameBits(got, ref.value);
   const bool wrong_flags = f.bits != ref.flags;
   c.wrong += wrong;
@@ -477,11 +478,12 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
 void PrintCounts(const char* label, std::uint64_t seed, const AtanCounts& c, double seconds) {
   std::printf(
       "%s, seed 0x%llX, %.2f s: %llu pairs, %llu wrong, %llu wrong flags, %llu tiny results, "
-      "%llu needed more than one pass; FPATAN differs from the correctly rounded value on %llu "
+      "%llu exact tiny quotients, %llu needed more than one pass; FPATAN differs from the correctly rounded value on %llu "
       "(%.3f%%), by more than one unit %llu, flags differ on an equal value %llu\n",
       label, static_cast<unsigned long long>(seed), seconds, static_cast<unsigned long long>(c.cases),
       static_cast<unsigned long long>(c.wrong), static_cast<unsigned long long>(c.wrong_flags),
-      static_cast<unsigned long long>(c.tiny), static_cast<unsigned long long>(c.more_passes),
+      static_cast<unsigned long long>(c.tiny), static_cast<unsigned long long>(c.exact_quotients),
+      static_cast<unsigned long long>(c.more_passes),
       static_cast<unsigned long long>(c.fpatan_differs),
       c.cases == 0 ? 0.0 : 100.0 * static_cast<double>(c.fpatan_differs) / static_cast<double>(c.cases),
       static_cast<unsigned long long>(c.fpatan_beyond_one),
@@ -509,10 +511,26 @@ TEST(SoftEngineSweep, ArctangentIsCorrectlyRounded) {
     Value x = AtanOperand(r, ex);
     Value y = AtanOperand(r, ey);
     if (r.Below(2) == 0) std::swap(x, y);
+    if (r.Below(16) == 0) {
+      // An exact quotient y/x (x a power of two, or three times one, that
+      // divides y's significand) that lands around the denormal range, where
+      // it can be a half-way point itself.
+      const std::uint64_t times_three = r.Below(2);
+      x = {times_three != 0 ? 0xC000000000000000ULL : kLead, Signed(r, static_cast<int>(r.Between(0x3FFF, 0x7FFE)))};
+      std::uint64_t s = Significand(r) & ~Mask(static_cast<int>(r.Between(1, 62)));
+      if (times_three != 0) {
+        s -= s % 3;
+        if (s < kLead) s += 3;  // a multiple of 3 still, with its leading bit
+      }
+      const int target = static_cast<int>(r.Between(-16450, -16370));  // the quotient's exponent
+      y = {s, Signed(r, target + (Biased(x) - 0x3FFF) + 0x3FFF)};
+      if (Biased(y) < 1 || Biased(y) > 0x7FFE) continue;
+    }
     CheckPair(y, x, soft::detail::kFirstLimbs, c, printed);
   }
   PrintCounts("soft atan2 against MPFR", seed, c, Seconds(start));
   EXPECT_GT(c.tiny, 0U);
+  EXPECT_GT(c.exact_quotients, 0U);
   EXPECT_EQ(c.wrong, 0U) << Replay();
   EXPECT_EQ(c.wrong_flags, 0U) << Replay();
   // The unit's own arctangent is off by a unit in the last place for a few

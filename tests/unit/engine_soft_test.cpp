@@ -341,6 +341,16 @@ const Row kAtanValues[] = {
      {0xE441CBB7380AC439ULL, 0x3FFE}, {0xC0508DAD89CE1662ULL, 0x3FFD}, P, false},
     {"DenormalResult", Op::kAtan2, {0xC000000000000000ULL, 0x0005},
      {0xB000000000000000ULL, 0x4010}, {0x00045D1745D1745DULL, 0x0000}, U | P, false},
+    // y/x = 1.5 2^-16445 exactly, a half-way point of the denormal grid;
+    // atan(y/x) lies below it by about 2^-49000.
+    {"ExactQuotientOnADenormalHalfwayPoint", Op::kAtan2, {0xC000000000000000ULL, 0x3FFF - 16345},
+     Pow2(100), kMinDenormal, U | P, false},
+    // 3.5 units of 2^-16445: the value just below goes to 3, where a tie
+    // would go to 4.
+    {"ExactQuotientJustAboveTheResultToOdd", Op::kAtan2, {0xE000000000000000ULL, 0x3FFF - 16344},
+     Pow2(100), {3, 0}, U | P, false},
+    {"ExactRepresentableQuotient", Op::kAtan2, {0xC000000000000000ULL, 0x3FFF - 8000}, Pow2(100),
+     {0xC000000000000000ULL, 0x3FFF - 8100}, P, false},
     {"JustBelowTheLargestOfItsBinade", Op::kAtan2, {kOnes, 0x0001},
      {0x8000000000000001ULL, 0x3FFF}, {0xFFFFFFFFFFFFFFFDULL, 0x0001}, P, false},
     {"NextToHalfwayA", Op::kAtan2, {0xCAD066331B133D80ULL, 0x4037},
@@ -357,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(AtanValues, Operation, ::testing::ValuesIn(kAtanValues)
 // The precision increases give the same results: from one, two or five
 // fraction words as from the usual three. One word never settles a normal
 // result, two do not settle the half-way pairs, and the usual three settle
-// every row in one pass.
+// every row in one pass; the exact tiny quotients need no rounding test.
 TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
   for (const Row& r : kAtanValues) {
     SCOPED_TRACE(r.name);
@@ -367,8 +377,11 @@ TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
       const Value got = soft::detail::Atan2From(r.a, r.b, f, first, &trace);
       EXPECT_TRUE(soft::SameBits(got, r.want) && f.bits == r.flags)
           << "from " << first << " words: " << Describe(r, got, f.bits);
+      // The exact quotients take the short cut from any start, and only they.
+      EXPECT_EQ(trace.exact_quotient, std::string(r.name).starts_with("ExactQuotient") ||
+                                          std::string(r.name).starts_with("ExactRepresentable"));
       // One word cannot settle 64 significant bits; a denormal result has fewer.
-      if (first == 1 && (r.want.sign_exponent & 0x7FFF) != 0) {
+      if (first == 1 && !trace.exact_quotient && (r.want.sign_exponent & 0x7FFF) != 0) {
         EXPECT_GT(trace.passes, 1);
       }
       if (first == soft::detail::kFirstLimbs) {
