@@ -1,0 +1,909 @@
+// The extended unit in software. Each operation unpacks its operands once,
+// computes the exact result or enough of it (the significand with guard bits
+// and a sticky bit), rounds once and packs once.
+#include "numeric/engine_soft.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace numeric::soft {
+namespace {
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;  // GCC and Clang, every target we build for
+
+constexpr int kBias = 16383;
+constexpr int kMinExponent = 1 - kBias;  // of the smallest normal, 2^-16382
+constexpr int kMaxExponent = kBias;      // of the largest finite, below 2^16384
+constexpr u64 kLeadingBit = 0x8000000000000000ULL;
+constexpr u64 kQuietBit = 0x4000000000000000ULL;
+constexpr std::uint16_t kSign = 0x8000;
+
+enum class Kind { kZero, kFinite, kInfinity, kNaN, kUnsupported };
+
+// An operand unpacked. A finite one has its significand normalised (bit 63
+// set) and an exponent that may lie below kMinExponent for a denormal:
+// value = significand * 2^(exponent - 63).
+struct Unpacked {
+  Kind kind;
+  bool negative;
+  bool denormal;   // a denormal or pseudo-denormal operand
+  bool signaling;  // a NaN without its quiet bit
+  int exponent;
+  u64 significand;
+};
+
+Unpacked Unpack(Value v) {
+  Unpacked u{};
+  u.negative = (v.sign_exponent & kSign) != 0;
+  const int biased = v.sign_exponent & 0x7FFF;
+  const u64 s = v.significand;
+  if (biased == 0x7FFF) {
+    if ((s & kLeadingBit) == 0) {
+      u.kind = Kind::kUnsupported;  // pseudo-infinity, pseudo-NaN
+    } else if ((s << 1) == 0) {
+      u.kind = Kind::kInfinity;
+    } else {
+      u.kind = Kind::kNaN;
+      u.signaling = (s & kQuietBit) == 0;
+    }
+    u.significand = s;
+    return u;
+  }
+  if (biased == 0) {
+    if (s == 0) {
+      u.kind = Kind::kZero;
+      return u;
+    }
+    // A denormal, or a pseudo-denormal: both scaled as exponent field 1.
+    const int shift = std::countl_zero(s);
+    u.kind = Kind::kFinite;
+    u.denormal = true;
+    u.significand = s << shift;
+    u.exponent = kMinExponent - shift;
+    return u;
+  }
+  if ((s & kLeadingBit) == 0) {
+    u.kind = Kind::kUnsupported;  // unnormal
+    return u;
+  }
+  u.kind = Kind::kFinite;
+  u.significand = s;
+  u.exponent = biased - kBias;
+  return u;
+}
+
+constexpr std::uint16_t SignWord(bool negative) { return negative ? kSign : 0; }
+
+Value Zero(bool negative) { return {0, SignWord(negative)}; }
+Value Infinity(bool negative) { return {kLeadingBit, static_cast<std::uint16_t>(SignWord(negative) | 0x7FFF)}; }
+
+// x >> n with every bit shifted out ORed into bit 0, for any n >= 0.
+u128 ShiftRightJam(u128 x, int n) {
+  if (n <= 0) return x;
+  if (n >= 128) return x != 0 ? 1 : 0;
+  const u128 lost = x & ((u128{1} << n) - 1);
+  return (x >> n) | (lost != 0 ? 1 : 0);
+}
+
+// The one rounding. value = sig * 2^(exponent - 127) with bit 127 of sig set;
+// bit 0 may carry a sticky bit for anything below. Rounds to 64 bits, nearest
+// with ties to even, denormalises below 2^-16382, raises inexact, underflow
+// and overflow, and packs.
+Value RoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
+  const std::uint16_t sign = SignWord(negative);
+  auto round_up = [](u64 hi, u64 lo) {
+    return (lo >> 63) != 0 && ((lo << 1) != 0 || (hi & 1) != 0);
+  };
+  if (exponent < kMinExponent) {
+    // Tiny after rounding unless rounding to 64 bits with an unbounded
+    // exponent carries the value up to 2^-16382 itself.
+    bool tiny = true;
+    if (exponent == kMinExponent - 1) {
+      const u64 hi = static_cast<u64>(sig >> 64);
+      const u64 lo = static_cast<u64>(sig);
+      if (hi == ~u64{0} && round_up(hi, lo)) tiny = false;
+    }
+    sig = ShiftRightJam(sig, kMinExponent - exponent);
+    u64 hi = static_cast<u64>(sig >> 64);
+    const u64 lo = static_cast<u64>(sig);
+    if (round_up(hi, lo)) ++hi;  // at most 2^63: the smallest normal
+    if (lo != 0) {
+      flags.Raise(kInexact);
+      if (tiny) flags.Raise(kUnderflow);
+    }
+    const std::uint16_t biased = (hi & kLeadingBit) != 0 ? 1 : 0;
+    return {hi, static_cast<std::uint16_t>(sign | biased)};
+  }
+  u64 hi = static_cast<u64>(sig >> 64);
+  const u64 lo = static_cast<u64>(sig);
+  if (round_up(hi, lo)) {
+    ++hi;
+    if (hi == 0) {
+      hi = kLeadingBit;
+      ++exponent;
+    }
+  }
+  if (exponent > kMaxExponent) {
+    flags.Raise(kOverflow | kInexact);
+    return Infinity(negative);
+  }
+  if (lo != 0) flags.Raise(kInexact);
+  return {hi, static_cast<std::uint16_t>(sign | (exponent + kBias))};
+}
+
+// RoundPack for a non-zero sig that need not have bit 127 set:
+// value = sig * 2^(exponent - 127) still.
+Value NormaliseRoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
+  const u64 hi = static_cast<u64>(sig >> 64);
+  const int shift = hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<u64>(sig));
+  return RoundPack(negative, exponent - shift, sig << shift, flags);
+}
+
+// A finite non-zero operand packed again: a pseudo-denormal comes out as the
+// unit writes it.
+Value Repack(const Unpacked& u, Flags& flags) {
+  return RoundPack(u.negative, u.exponent, u128{u.significand} << 64, flags);
+}
+
+// The quiet NaN that a NaN operand gives.
+Value Quiet(Value v) { return {v.significand | kQuietBit, v.sign_exponent}; }
+
+// The checks before the arithmetic of a two-operand instruction: unsupported
+// operands, then NaNs. True when they settled the result.
+bool NaNOrUnsupported(Value a, const Unpacked& ua, Value b, const Unpacked& ub, Flags& flags,
+                      Value& result) {
+  if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported) {
+    flags.Raise(kInvalid);
+    result = kIndefinite;
+    return true;
+  }
+  const bool a_nan = ua.kind == Kind::kNaN;
+  const bool b_nan = ub.kind == Kind::kNaN;
+  if (!a_nan && !b_nan) return false;
+  if ((a_nan && ua.signaling) || (b_nan && ub.signaling)) flags.Raise(kInvalid);
+  if (a_nan && b_nan) {
+    // The larger significand (a quiet NaN over a signalling one), the
+    // positive one on a tie.
+    if (a.significand != b.significand) {
+      result = Quiet(a.significand > b.significand ? a : b);
+    } else {
+      result = Quiet(ua.negative ? b : a);
+    }
+  } else {
+    result = Quiet(a_nan ? a : b);
+  }
+  return true;
+}
+
+Value Invalid(Flags& flags) {
+  flags.Raise(kInvalid);
+  return kIndefinite;
+}
+
+void DenormalOperands(const Unpacked& a, const Unpacked& b, Flags& flags) {
+  if (a.denormal || b.denormal) flags.Raise(kDenormal);
+}
+
+// a + b for finite non-zero a, b, with b's sign already flipped for a
+// subtraction.
+Value AddFinite(Unpacked a, Unpacked b, Flags& flags) {
+  // |a| >= |b|.
+  if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
+    std::swap(a, b);
+  }
+  // Significands at bit 126: room for the carry, and 63 guard bits.
+  const u128 big = u128{a.significand} << 63;
+  const u128 small = ShiftRightJam(u128{b.significand} << 63, a.exponent - b.exponent);
+  if (a.negative == b.negative) {
+    return NormaliseRoundPack(a.negative, a.exponent + 1, big + small, flags);
+  }
+  const u128 diff = big - small;
+  if (diff == 0) return Zero(false);  // exact cancellation: +0 at nearest
+  return NormaliseRoundPack(a.negative, a.exponent + 1, diff, flags);
+}
+
+Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
+  Unpacked ua = Unpack(a);
+  Unpacked ub = Unpack(b);
+  Value result;
+  if (NaNOrUnsupported(a, ua, b, ub, flags, result)) return result;
+  if (subtract) ub.negative = !ub.negative;
+  if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
+    if (ua.kind == Kind::kInfinity && ub.kind == Kind::kInfinity && ua.negative != ub.negative) {
+      return Invalid(flags);
+    }
+    DenormalOperands(ua, ub, flags);
+    return Infinity(ua.kind == Kind::kInfinity ? ua.negative : ub.negative);
+  }
+  DenormalOperands(ua, ub, flags);
+  if (ua.kind == Kind::kZero && ub.kind == Kind::kZero) {
+    return Zero(ua.negative && ub.negative);
+  }
+  // x + 0 is x exactly, a denormal x included.
+  if (ub.kind == Kind::kZero) return Repack(ua, flags);
+  if (ua.kind == Kind::kZero) return Repack(ub, flags);
+  return AddFinite(ua, ub, flags);
+}
+
+}  // namespace
+
+Value Add(Value a, Value b, Flags& flags) { return AddSigned(a, b, false, flags); }
+Value Sub(Value a, Value b, Flags& flags) { return AddSigned(a, b, true, flags); }
+
+Value Mul(Value a, Value b, Flags& flags) {
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
+  Value result;
+  if (NaNOrUnsupported(a, ua, b, ub, flags, result)) return result;
+  const bool negative = ua.negative != ub.negative;
+  const bool a_inf = ua.kind == Kind::kInfinity, b_inf = ub.kind == Kind::kInfinity;
+  const bool a_zero = ua.kind == Kind::kZero, b_zero = ub.kind == Kind::kZero;
+  if ((a_inf && b_zero) || (a_zero && b_inf)) return Invalid(flags);
+  DenormalOperands(ua, ub, flags);
+  if (a_inf || b_inf) return Infinity(negative);
+  if (a_zero || b_zero) return Zero(negative);
+  // The exact product, 127 or 128 bits.
+  const u128 p = u128{ua.significand} * ub.significand;
+  return NormaliseRoundPack(negative, ua.exponent + ub.exponent + 1, p, flags);
+}
+
+Value Div(Value a, Value b, Flags& flags) {
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
+  Value result;
+  if (NaNOrUnsupported(a, ua, b, ub, flags, result)) return result;
+  const bool negative = ua.negative != ub.negative;
+  const bool a_inf = ua.kind == Kind::kInfinity, b_inf = ub.kind == Kind::kInfinity;
+  const bool a_zero = ua.kind == Kind::kZero, b_zero = ub.kind == Kind::kZero;
+  if ((a_inf && b_inf) || (a_zero && b_zero)) return Invalid(flags);
+  if (b_zero && !a_inf) {
+    flags.Raise(kZeroDivide);
+    return Infinity(negative);
+  }
+  DenormalOperands(ua, ub, flags);
+  if (a_inf || b_zero) return Infinity(negative);
+  if (a_zero || b_inf) return Zero(negative);
+  // The quotient of the significands in [1, 2) to 128 bits, the remainder as
+  // the sticky bit.
+  const u64 sb = ub.significand;
+  int exponent = ua.exponent - ub.exponent;
+  u128 n = u128{ua.significand} << 63;
+  if (ua.significand < sb) {
+    n <<= 1;
+    --exponent;
+  }
+  const u64 q_hi = static_cast<u64>(n / sb);
+  const u128 r = (n % sb) << 64;
+  const u64 q_lo = static_cast<u64>(r / sb);
+  const bool rest = (r % sb) != 0;
+  const u128 sig = (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
+  return RoundPack(negative, exponent, sig, flags);
+}
+
+namespace {
+
+// floor(sqrt(n)) and n - floor(sqrt(n))^2, digit by digit.
+std::pair<u128, u128> IntegerSqrt(u128 n) {
+  u128 root = 0;
+  u128 bit = u128{1} << 126;
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return {root, n};
+}
+
+}  // namespace
+
+Value Sqrt(Value a, Flags& flags) {
+  const Unpacked ua = Unpack(a);
+  switch (ua.kind) {
+    case Kind::kUnsupported:
+      return Invalid(flags);
+    case Kind::kNaN:
+      if (ua.signaling) flags.Raise(kInvalid);
+      return Quiet(a);
+    case Kind::kZero:
+      return a;  // sqrt(-0) = -0
+    case Kind::kInfinity:
+      return ua.negative ? Invalid(flags) : a;
+    case Kind::kFinite:
+      break;
+  }
+  if (ua.negative) return Invalid(flags);
+  DenormalOperands(ua, ua, flags);
+  // n = significand * 2^k with k = 63 or 64 so that exponent - 63 - k is even;
+  // then sqrt(n) lies in [2^63, 2^64) and the value is sqrt(n) * 2^((e-63-k)/2).
+  const int k = (ua.exponent & 1) != 0 ? 64 : 63;
+  const auto [root, rest] = IntegerSqrt(u128{ua.significand} << k);
+  // The root is never a tie: rest > root means above the half-way point.
+  const u128 below = rest > root ? (u128{1} << 63) | 1 : (rest != 0 ? 1 : 0);
+  const u128 sig = (root << 64) | below;
+  return RoundPack(false, (ua.exponent - 63 - k) / 2 + 63, sig, flags);
+}
+
+namespace {
+
+// Ordering of two finite or infinite operands, zeros of both signs equal.
+Order OrderOf(const Unpacked& a, const Unpacked& b) {
+  auto magnitude_order = [](const Unpacked& x, const Unpacked& y) {
+    // -1, 0, 1 for |x| <, ==, > |y|.
+    auto rank = [](const Unpacked& u) {
+      return u.kind == Kind::kZero ? 0 : u.kind == Kind::kFinite ? 1 : 2;
+    };
+    if (rank(x) != rank(y)) return rank(x) < rank(y) ? -1 : 1;
+    if (x.kind != Kind::kFinite) return 0;
+    if (x.exponent != y.exponent) return x.exponent < y.exponent ? -1 : 1;
+    if (x.significand != y.significand) return x.significand < y.significand ? -1 : 1;
+    return 0;
+  };
+  if (a.kind == Kind::kZero && b.kind == Kind::kZero) return Order::kEqual;
+  if (a.negative != b.negative) {
+    if (a.kind == Kind::kZero) return b.negative ? Order::kGreater : Order::kLess;
+    if (b.kind == Kind::kZero) return a.negative ? Order::kLess : Order::kGreater;
+    return a.negative ? Order::kLess : Order::kGreater;
+  }
+  int m = magnitude_order(a, b);
+  if (a.negative) m = -m;
+  return m < 0 ? Order::kLess : m > 0 ? Order::kGreater : Order::kEqual;
+}
+
+Order CompareWith(Value a, Value b, bool signaling, Flags& flags) {
+  const Unpacked ua = Unpack(a);
+  const Unpacked ub = Unpack(b);
+  if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported) {
+    flags.Raise(kInvalid);
+    return Order::kUnordered;
+  }
+  const bool a_nan = ua.kind == Kind::kNaN, b_nan = ub.kind == Kind::kNaN;
+  if (a_nan || b_nan) {
+    if (signaling || (a_nan && ua.signaling) || (b_nan && ub.signaling)) flags.Raise(kInvalid);
+    return Order::kUnordered;
+  }
+  DenormalOperands(ua, ub, flags);
+  return OrderOf(ua, ub);
+}
+
+}  // namespace
+
+Order CompareQuiet(Value a, Value b, Flags& flags) { return CompareWith(a, b, false, flags); }
+Order CompareSignalling(Value a, Value b, Flags& flags) { return CompareWith(a, b, true, flags); }
+
+bool Equal(Value a, Value b, Flags& flags) { return CompareQuiet(a, b, flags) == Order::kEqual; }
+bool NotEqual(Value a, Value b, Flags& flags) { return CompareQuiet(a, b, flags) != Order::kEqual; }
+bool Less(Value a, Value b, Flags& flags) { return CompareSignalling(a, b, flags) == Order::kLess; }
+bool LessEqual(Value a, Value b, Flags& flags) {
+  const Order o = CompareSignalling(a, b, flags);
+  return o == Order::kLess || o == Order::kEqual;
+}
+bool Greater(Value a, Value b, Flags& flags) {
+  return CompareSignalling(a, b, flags) == Order::kGreater;
+}
+bool GreaterEqual(Value a, Value b, Flags& flags) {
+  const Order o = CompareSignalling(a, b, flags);
+  return o == Order::kGreater || o == Order::kEqual;
+}
+
+Value FromInt64(std::int64_t i) {
+  if (i == 0) return kPositiveZero;
+  const bool negative = i < 0;
+  // The magnitude in unsigned arithmetic: -INT64_MIN is 2^63.
+  const u64 m = negative ? u64{0} - static_cast<u64>(i) : static_cast<u64>(i);
+  const int shift = std::countl_zero(m);
+  return {m << shift, static_cast<std::uint16_t>(SignWord(negative) | (kBias + 63 - shift))};
+}
+
+Value FromDouble(double d, Flags& flags) {
+  const u64 bits = std::bit_cast<u64>(d);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const u64 fraction = bits & ((u64{1} << 52) - 1);
+  const std::uint16_t sign = SignWord(negative);
+  if (biased == 0x7FF) {
+    if (fraction == 0) return Infinity(negative);
+    u64 s = kLeadingBit | (fraction << 11);
+    if ((s & kQuietBit) == 0) {
+      flags.Raise(kInvalid);
+      s |= kQuietBit;
+    }
+    return {s, static_cast<std::uint16_t>(sign | 0x7FFF)};
+  }
+  if (biased == 0) {
+    if (fraction == 0) return Zero(negative);
+    flags.Raise(kDenormal);
+    const int shift = std::countl_zero(fraction);
+    // value = fraction * 2^-1074; the leading bit goes to bit 63.
+    const int exponent = -1074 + 63 - shift;
+    return {fraction << shift, static_cast<std::uint16_t>(sign | (exponent + kBias))};
+  }
+  return {kLeadingBit | (fraction << 11), static_cast<std::uint16_t>(sign | (biased - 1023 + kBias))};
+}
+
+// ---------------------------------------------------------------------------
+// The arctangent, correctly rounded.
+//
+// Method. Let t = min(|y|, |x|) / max(|y|, |x|), in (0, 1]. Every finite
+// non-zero pair gives a = atan(t) and one of a, pi/2 - a, pi - a, pi/2 + a
+// (by which of |y|, |x| is larger and the sign of x), with the sign of y.
+//   - t < 2^-4 (the exponents differ by 5 or more): a = t * g(t^2),
+//     g(z) = 1 - z/3 + z^2/5 - ..., with t = q * 2^-d, q the quotient of the
+//     significands; the result keeps the scale 2^-d, so that denormal results
+//     keep their full relative precision.
+//   - otherwise t = A / B with integers A, B < 2^68; k = round(16 t) and
+//     atan(t) = atan(k/16) + atan(u), u = (16A - kB) / (16B + kA), |u| <= 1/32,
+//     atan(u) by its alternating odd series (10 bits per term).
+//   - atan(k/16) and pi/4 = atan(1/2) + atan(1/3) by Euler's series
+//     atan(p/q) = pq/(p^2+q^2) * sum_n (2n)!!/(2n+1)!! * (p^2/(p^2+q^2))^n,
+//     every term positive, each from the previous by one product and one
+//     quotient by small integers, ratio at most 1/2.
+// Everything is computed in fixed point with F 64-bit fraction words and one
+// integer word, and every value carries a bound on its error in units of
+// 2^-64F, worked out as it is computed (running error analysis, every rule
+// below rounding its bound up). Truncation is the only rounding.
+//
+// Rounding (Ziv). With V the approximation and E its bound, the true value
+// lies strictly inside (V - E, V + E): it is never a dyadic rational, so never
+// an end. Rounding to the format is monotone, so when both ends round to the
+// same value with the same flags, that is the correctly rounded result of the
+// true value, with its flags. Each end is rounded with a sticky bit forced
+// on: the true value is inexact and lies strictly inside, so an end that is
+// itself a half-way point stands for the values just inside it.
+// When the test fails, F doubles and everything is computed again.
+//
+// Why it ends. The bounds grow with the number of terms (about 64F/8), so
+// E * 2^-64F tends to 0 as F doubles, and the test fails only while a
+// rounding boundary (a half-way point between two results, or the tininess
+// threshold, which is one too) lies within E of V. Those boundaries are
+// dyadic rationals. The true value never is one: for a rational t != 0,
+// atan(t) is transcendental (if atan(t) = b with b algebraic and non-zero,
+// tan(b) = t would be algebraic, which Lindemann-Weierstrass forbids, e^(2ib)
+// being transcendental), and the same holds for pi/2 - a, pi - a, pi/2 + a
+// (their tangents are 1/t, -t, -1/t) and for m pi / 4 (pi is transcendental).
+// So its distance to every boundary is positive, and some F makes E smaller
+// than it. No bound on that F is known for a function of two 64-bit
+// operands; the pairs nearest to a boundary that a search finds (continued
+// fractions of the tangent of a half-way point) come within about 2^-128 of
+// it, which the first evaluation, at F = 3 and an error below 2^-180, settles.
+
+namespace {
+
+// A non-negative fixed-point number: F fraction words and one integer word,
+// least significant first, and a bound on its error in units of 2^-64F.
+struct Fx {
+  std::vector<u64> w;
+  u64 err = 0;
+  int F() const { return static_cast<int>(w.size()) - 1; }
+};
+
+Fx MakeFx(int f, u64 integer = 0) {
+  Fx r;
+  r.w.assign(static_cast<std::size_t>(f) + 1, 0);
+  r.w[static_cast<std::size_t>(f)] = integer;
+  return r;
+}
+
+bool IsZero(const Fx& a) {
+  for (u64 x : a.w) {
+    if (x != 0) return false;
+  }
+  return true;
+}
+
+// The index of the highest set bit, -1 for zero.
+int TopBit(const Fx& a) {
+  for (std::size_t i = a.w.size(); i-- > 0;) {
+    if (a.w[i] != 0) return static_cast<int>(64 * i) + 63 - std::countl_zero(a.w[i]);
+  }
+  return -1;
+}
+
+// A k with a < 2^k.
+int MagnitudeExponent(const Fx& a) {
+  const int top = TopBit(a);
+  return top < 0 ? -64 * a.F() - 64 : top + 1 - 64 * a.F();
+}
+
+// An upper bound of e * 2^k, for e >= 0.
+u64 Scale(u64 e, int k) {
+  if (k >= 0) return e << k;  // k is small: the operands are below 16
+  if (k <= -64) return e != 0 ? 1 : 0;
+  const u64 mask = (u64{1} << -k) - 1;
+  return (e >> -k) + ((e & mask) != 0 ? 1 : 0);
+}
+
+int CompareFx(const Fx& a, const Fx& b) {
+  for (std::size_t i = a.w.size(); i-- > 0;) {
+    if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+Fx AddFx(const Fx& a, const Fx& b) {
+  Fx r = a;
+  u64 carry = 0;
+  for (std::size_t i = 0; i < r.w.size(); ++i) {
+    const u128 s = u128{a.w[i]} + b.w[i] + carry;
+    r.w[i] = static_cast<u64>(s);
+    carry = static_cast<u64>(s >> 64);
+  }
+  r.err = a.err + b.err;
+  return r;
+}
+
+// a - b for a >= b.
+Fx SubFx(const Fx& a, const Fx& b) {
+  Fx r = a;
+  u64 borrow = 0;
+  for (std::size_t i = 0; i < r.w.size(); ++i) {
+    const u64 d = a.w[i] - b.w[i];
+    const u64 next = (a.w[i] < b.w[i] || d < borrow) ? 1 : 0;
+    r.w[i] = d - borrow;
+    borrow = next;
+  }
+  r.err = a.err + b.err;
+  return r;
+}
+
+// The product truncated to F fraction words. Error: |a||eb| + |b||ea| +
+// ea eb from the operands (the last below one unit while both bounds are
+// below 2^32), and below one unit from the truncation.
+Fx MulFx(const Fx& a, const Fx& b) {
+  const std::size_t n = a.w.size();
+  const std::size_t f = n - 1;
+  // The full product; on the stack at the usual sizes.
+  u64 small[16] = {};
+  std::vector<u64> large;
+  u64* p = small;
+  if (2 * n > 16) {
+    large.assign(2 * n, 0);
+    p = large.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    u64 carry = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const u128 t = u128{a.w[i]} * b.w[j] + p[i + j] + carry;
+      p[i + j] = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    p[i + n] = carry;
+  }
+  Fx r = MakeFx(a.F());
+  for (std::size_t i = 0; i < n; ++i) r.w[i] = p[i + f];
+  r.err = Scale(a.err, MagnitudeExponent(b)) + Scale(b.err, MagnitudeExponent(a)) + 2;
+  return r;
+}
+
+// a * m, exact; the caller keeps it below 2^64.
+Fx MulSmall(const Fx& a, u64 m) {
+  Fx r = a;
+  u64 carry = 0;
+  for (std::size_t i = 0; i < r.w.size(); ++i) {
+    const u128 t = u128{a.w[i]} * m + carry;
+    r.w[i] = static_cast<u64>(t);
+    carry = static_cast<u64>(t >> 64);
+  }
+  r.err = a.err * m;
+  return r;
+}
+
+// a / d truncated: error ea / d, and below one unit.
+Fx DivSmall(const Fx& a, u64 d) {
+  Fx r = a;
+  u64 rem = 0;
+  for (std::size_t i = r.w.size(); i-- > 0;) {
+    const u128 cur = (u128{rem} << 64) | a.w[i];
+    r.w[i] = static_cast<u64>(cur / d);
+    rem = static_cast<u64>(cur % d);
+  }
+  r.err = (a.err + d - 1) / d + 1;
+  return r;
+}
+
+// a * 2^-s truncated.
+Fx ShiftRightFx(const Fx& a, int s) {
+  if (s <= 0) return a;
+  Fx r = MakeFx(a.F());
+  const std::size_t words = static_cast<std::size_t>(s / 64);
+  const int bits = s % 64;
+  for (std::size_t i = 0; i + words < a.w.size(); ++i) {
+    u64 v = a.w[i + words] >> bits;
+    if (bits != 0 && i + words + 1 < a.w.size()) v |= a.w[i + words + 1] << (64 - bits);
+    r.w[i] = v;
+  }
+  r.err = Scale(a.err, -s) + 1;
+  return r;
+}
+
+// num / den for integers, num / den < 2^64, den < 2^127, truncated.
+Fx Quotient(int f, u128 num, u128 den) {
+  Fx r = MakeFx(f);
+  r.w[static_cast<std::size_t>(f)] = static_cast<u64>(num / den);
+  u128 rem = num % den;
+  for (std::size_t i = static_cast<std::size_t>(f); i-- > 0;) {
+    if ((den >> 64) == 0) {
+      const u128 cur = rem << 64;  // rem < den < 2^64
+      r.w[i] = static_cast<u64>(cur / den);
+      rem = cur % den;
+    } else {
+      u64 word = 0;
+      for (int b = 0; b < 64; ++b) {
+        rem <<= 1;  // rem < den < 2^127
+        word <<= 1;
+        if (rem >= den) {
+          rem -= den;
+          word |= 1;
+        }
+      }
+      r.w[i] = word;
+    }
+  }
+  r.err = 1;
+  return r;
+}
+
+// atan(p / q), 0 < p <= q <= 16, by Euler's series. Term n is term n - 1
+// times 2n p^2 / ((2n+1)(p^2+q^2)) <= 1/2, every term computed from below.
+// When a term comes out as 0 its true value is at most its bound e, and the
+// terms left out sum to at most 2e.
+Fx AtanRatio(int f, u64 p, u64 q) {
+  const u64 s = p * p + q * q;
+  Fx term = Quotient(f, u128{p * q}, u128{s});
+  Fx sum = term;
+  for (u64 n = 1;; ++n) {
+    term = DivSmall(MulSmall(term, 2 * n * p * p), (2 * n + 1) * s);
+    if (IsZero(term)) {
+      sum.err += 2 * term.err + 1;
+      return sum;
+    }
+    sum = AddFx(sum, term);
+  }
+}
+
+Fx QuarterPi(int f) {  // pi/4 = atan(1/2) + atan(1/3)
+  return AddFx(AtanRatio(f, 1, 2), AtanRatio(f, 1, 3));
+}
+
+// The constants at the first precision, computed once (thread-safe static).
+struct Table {
+  Fx quarter_pi;
+  std::vector<Fx> atan_sixteenths;  // atan(k/16), k = 0..16
+};
+
+const Table& FirstTable() {
+  static const Table table = [] {
+    Table t;
+    t.quarter_pi = QuarterPi(detail::kFirstLimbs);
+    t.atan_sixteenths.push_back(MakeFx(detail::kFirstLimbs));
+    for (u64 k = 1; k <= 16; ++k) t.atan_sixteenths.push_back(AtanRatio(detail::kFirstLimbs, k, 16));
+    return t;
+  }();
+  return table;
+}
+
+Fx QuarterPiAt(int f) {
+  return f == detail::kFirstLimbs ? FirstTable().quarter_pi : QuarterPi(f);
+}
+
+Fx AtanSixteenthsAt(int f, u64 k) {
+  if (f == detail::kFirstLimbs) return FirstTable().atan_sixteenths[k];
+  return k == 0 ? MakeFx(f) : AtanRatio(f, k, 16);
+}
+
+// sum_n (-1)^n z^n / (2n+1) for 0 <= z <= 2^-8 given, starting from `first`
+// (w for atan(w) = w - w^3/3 + ..., 1 for g(z)) and multiplying by z. The
+// true terms decrease, so the terms left out once a power comes out as 0 sum
+// to at most that power's bound.
+Fx AlternatingSeries(const Fx& first, const Fx& z) {
+  Fx positive = first;
+  Fx negative = MakeFx(first.F());
+  Fx power = first;
+  for (u64 n = 1;; ++n) {
+    power = MulFx(power, z);
+    if (IsZero(power)) {
+      Fx r = SubFx(positive, negative);
+      r.err += power.err + 1;
+      return r;
+    }
+    const Fx term = DivSmall(power, 2 * n + 1);
+    if ((n & 1) != 0) {
+      negative = AddFx(negative, term);
+    } else {
+      positive = AddFx(positive, term);
+    }
+  }
+}
+
+// A magnitude V * 2^scale and its bound.
+struct Approximation {
+  Fx v;
+  int scale = 0;
+};
+
+// The bits of v from bit `top` (its highest set bit) down, 128 of them, the
+// rest as a sticky bit.
+u128 Extract128(const Fx& v, int top) {
+  const int low = top - 127;  // the bit that lands in bit 0
+  u128 sig = 0;
+  bool sticky = false;
+  for (std::size_t i = 0; i < v.w.size(); ++i) {
+    const u64 word = v.w[i];
+    if (word == 0) continue;                     // every word above `top` is
+    const int at = 64 * static_cast<int>(i) - low;  // where its bit 0 goes: at <= 127
+    if (at >= 0) {
+      sig |= u128{word} << at;
+    } else if (at > -64) {
+      sig |= u128{word >> -at};
+      if ((word << (64 + at)) != 0) sticky = true;
+    } else {
+      sticky = true;
+    }
+  }
+  return sig | (sticky ? 1 : 0);
+}
+
+// v * 2^scale rounded to the format, as a value known to be inexact.
+Value RoundInexact(const Fx& v, int scale, bool negative, Flags& flags) {
+  const int top = TopBit(v);
+  const u128 sig = Extract128(v, top) | 1;
+  return RoundPack(negative, top - 64 * v.F() + scale, sig, flags);
+}
+
+// The Ziv test: the rounded result when both ends of the interval agree.
+bool RoundIfSettled(const Approximation& a, bool negative, Value& out, Flags& flags) {
+  Fx e = MakeFx(a.v.F());
+  e.w[0] = a.v.err;
+  if (CompareFx(a.v, e) <= 0) return false;
+  const Fx lo = SubFx(a.v, e);
+  const Fx hi = AddFx(a.v, e);
+  Flags f_lo, f_hi;
+  const Value r_lo = RoundInexact(lo, a.scale, negative, f_lo);
+  const Value r_hi = RoundInexact(hi, a.scale, negative, f_hi);
+  if (!SameBits(r_lo, r_hi) || f_lo.bits != f_hi.bits) return false;
+  out = r_lo;
+  flags.Raise(f_lo.bits);
+  return true;
+}
+
+// The magnitude of atan2 for finite non-zero operands, at F fraction words.
+Approximation Evaluate(const Unpacked& uy, const Unpacked& ux, int f) {
+  const bool y_larger = uy.exponent > ux.exponent ||
+                        (uy.exponent == ux.exponent && uy.significand > ux.significand);
+  const Unpacked& num = y_larger ? ux : uy;
+  const Unpacked& den = y_larger ? uy : ux;
+  const int d = den.exponent - num.exponent;  // >= 0 since num <= den
+  Fx a;  // atan(t), absolute
+  if (d >= 5) {
+    // t = q 2^-d, q in (1/2, 2); atan(t) = q g(t^2) 2^-d, t^2 <= 2^-8.
+    const Fx q = Quotient(f, u128{num.significand}, u128{den.significand});
+    const Fx z = ShiftRightFx(MulFx(q, q), 2 * d);
+    const Fx w = MulFx(q, AlternatingSeries(MakeFx(f, 1), z));
+    if (!y_larger && !ux.negative) return {w, -d};
+    a = ShiftRightFx(w, d);
+  } else {
+    const u128 big_a = num.significand;
+    const u128 big_b = u128{den.significand} << d;
+    const u64 k = static_cast<u64>((32 * big_a + big_b) / (2 * big_b));  // round(16 t)
+    const u128 plus = 16 * big_a, minus = k * big_b;
+    const bool u_negative = plus < minus;
+    const u128 numerator = u_negative ? minus - plus : plus - minus;
+    const u128 denominator = 16 * big_b + k * big_a;
+    const Fx u = Quotient(f, numerator, denominator);
+    const Fx atan_u = AlternatingSeries(u, MulFx(u, u));
+    const Fx base = AtanSixteenthsAt(f, k);
+    a = u_negative ? SubFx(base, atan_u) : AddFx(base, atan_u);
+  }
+  const Fx quarter = QuarterPiAt(f);
+  if (!ux.negative) {
+    if (!y_larger) return {a, 0};
+    return {SubFx(MulSmall(quarter, 2), a), 0};  // pi/2 - a
+  }
+  if (!y_larger) return {SubFx(MulSmall(quarter, 4), a), 0};  // pi - a
+  return {AddFx(MulSmall(quarter, 2), a), 0};                 // pi/2 + a
+}
+
+// One case the passes would settle only at a great precision: t = |y/x| a
+// dyadic rational (x a power of two times a divisor of y's significand) so
+// small that t^2 lies below every bit held, with the result atan(t) itself
+// (x > 0, |y| < |x|). Then t may be a half-way point of the denormal grid, and
+// atan(t) = t - t^3/3 + ... lies below it by about 2^-2d t, which the passes
+// would resolve only at some 2d bits. But t is known exactly, as q 2^-d with
+// q on the grid of F fraction words, and the true value lies strictly inside
+// (q - 1, q) units of that grid when t^3/3 < 2^(-64F-d), i.e. q^3 2^(64F-2d)/3
+// < 1, which 2d >= 64F + 3 gives (q < 2). No grid point lies inside, and every
+// rounding boundary of the result is a grid point (the result's 65th bit
+// lies at most 65 bits below q's leading bit, and the grid holds 64F - 1,
+// enough from F = 2 on), so the true value rounds as q - 1 unit plus the
+// sticky bit does.
+bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, Value& out,
+                       Flags& flags) {
+  const int f = first_limbs < 2 ? 2 : first_limbs;
+  if (ux.negative || uy.kind != Kind::kFinite || ux.kind != Kind::kFinite) return false;
+  const int d = ux.exponent - uy.exponent;
+  if (2 * d < 64 * f + 3) return false;  // and so |y| < |x|
+  const u64 odd = ux.significand >> std::countr_zero(ux.significand);
+  if (uy.significand % odd != 0) return false;  // t is not dyadic
+  // q = Y / X exactly: X's odd part divides Y, and the power of two left
+  // needs at most 63 fraction bits.
+  Fx q = Quotient(f, u128{uy.significand}, u128{ux.significand});
+  Fx one = MakeFx(f);
+  one.w[0] = 1;
+  q = SubFx(q, one);
+  out = RoundInexact(q, -d, uy.negative, flags);
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+AtanApproximation Atan2Approximation(Value y, Value x, int limbs) {
+  const Approximation a = Evaluate(Unpack(y), Unpack(x), limbs);
+  return {a.v.w, a.scale, a.v.err};
+}
+
+Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trace) {
+  const Unpacked uy = Unpack(y);
+  const Unpacked ux = Unpack(x);
+  Value result;
+  if (NaNOrUnsupported(y, uy, x, ux, flags, result)) return result;
+  DenormalOperands(uy, ux, flags);
+  // The exact results, and the multiples of pi/4.
+  u64 quarters = 0;
+  if (uy.kind == Kind::kZero) {
+    if (!ux.negative) return y;  // (+-0, +0 or x > 0)
+    quarters = 4;
+  } else if (uy.kind == Kind::kInfinity) {
+    quarters = ux.kind != Kind::kInfinity ? 2 : ux.negative ? 3 : 1;
+  } else if (ux.kind == Kind::kZero) {
+    quarters = 2;
+  } else if (ux.kind == Kind::kInfinity) {
+    if (!ux.negative) return Zero(uy.negative);
+    quarters = 4;
+  }
+  if (quarters == 0 && ExactTinyQuotient(uy, ux, first_limbs, result, flags)) {
+    if (trace != nullptr) *trace = {1, first_limbs < 2 ? 2 : first_limbs, true};
+    return result;
+  }
+  for (int f = first_limbs;; f *= 2) {
+    const Approximation a =
+        quarters != 0 ? Approximation{MulSmall(QuarterPiAt(f), quarters), 0} : Evaluate(uy, ux, f);
+    if (trace != nullptr) {
+      ++trace->passes;
+      trace->limbs = f;
+    }
+    if (RoundIfSettled(a, uy.negative, result, flags)) return result;
+  }
+}
+
+}  // namespace detail
+
+Value Atan2(Value y, Value x, Flags& flags) {
+  return detail::Atan2From(y, x, flags, detail::kFirstLimbs, nullptr);
+}
+
+#if defined(DIEDRE_SOFT_HAS_X87_LONG_DOUBLE)
+Value FromLongDouble(long double x) {
+  const extended::Bits b = extended::BitsOf(x);
+  return FromBits(b);
+}
+
+long double ToLongDouble(Value v) {
+  unsigned char image[sizeof(long double)] = {};
+  std::memcpy(image, &v.significand, 8);
+  std::memcpy(image + 8, &v.sign_exponent, 2);
+  long double x;
+  std::memcpy(&x, image, sizeof x);
+  return x;
+}
+#endif
+
+}  // namespace numeric::soft
