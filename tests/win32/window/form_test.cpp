@@ -1,28 +1,27 @@
-// The Windows form held against the form description form/diedre.ui, read
-// here with a parser of the test's own (not the build's generator): each
-// control's place, size, text and class, the tab order, the font, the caption
-// and the designed place; then the keys, the focus, the scroll bars, the
-// painted labels and picture, the error display, and the application window.
+// The Windows form held against the form description form/diedre.ui, as the
+// build's one reader of it gives it (the form table, itself held against the
+// designed form in tests/form): each control's place, size, text and class,
+// the tab order, the font, the caption and the designed place; then the
+// keys, the focus, the scroll bars, the painted labels and picture, the
+// error display, and the application window.
 //
-// Runs under Wine on an X server of its own (run_form_test.sh).
+// Runs under Wine on an X server of its own (run_under_xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/win32/diedre.h"
+#include "form/win32_form_table.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
 #include "platform/win32/resource.h"
@@ -31,21 +30,19 @@
 namespace win32 = platform::win32;
 namespace index = platform::win32::generated::index;
 
-std::string g_ui_path;       // set by main from the command line
 std::string g_program_path;  // diedre.exe, when given
 
 namespace {
 
 constexpr const wchar_t kStartupAngle[] = L"126.788833558909";
 
-// --- The description, as the test reads it --------------------------------
+// --- The description, as the build's reader gave it ---------------------------
 
 struct UiControl {
   std::string name;
-  std::string cls;
+  win32::ControlKind kind;
   RECT rect;  // left, top, right, bottom
   std::string text;
-  bool has_pixmap = false;
 };
 
 struct Ui {
@@ -61,63 +58,27 @@ struct Ui {
   std::vector<std::string> tab_order;
 };
 
-int Int(const std::string& s) { return std::stoi(s); }
-
-Ui ReadUi(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string ui = buffer.str();
+Ui ReadUi() {
+  namespace generated = platform::win32::generated;
+  const win32::FormDescription& form = generated::kForm;
   Ui out;
-  std::smatch m;
-  const std::regex title(R"(<property name="windowTitle"><string[^>]*>([^<]*)</string>)");
-  if (std::regex_search(ui, m, title)) out.caption = std::regex_replace(m[1].str(), std::regex("&apos;"), "'");
-  const std::regex number_property(R"re(<property name="(left|top|fontHeight)" stdset="0"><number>(-?\d+)</number>)re");
-  for (auto it = std::sregex_iterator(ui.begin(), ui.end(), number_property); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1];
-    if (name == "left") out.left = Int((*it)[2]);
-    if (name == "top") out.top = Int((*it)[2]);
-    if (name == "fontHeight") out.font_height = Int((*it)[2]);
-  }
-  if (std::regex_search(ui, m, std::regex(R"(<family>([^<]*)</family>)"))) out.font = m[1];
-  if (std::regex_search(ui, m, std::regex(R"(name="minimumSize"><size><width>(\d+)</width><height>(\d+)</height>)"))) {
-    out.canvas_minimum = SIZE{Int(m[1]), Int(m[2])};
-  }
-  // Each widget with the properties up to the next widget or its end.
-  const std::regex widget(R"re(<widget class="([^"]+)" name="([^"]+)">)re");
-  std::vector<std::pair<std::size_t, std::smatch>> starts;
-  for (auto it = std::sregex_iterator(ui.begin(), ui.end(), widget); it != std::sregex_iterator(); ++it) {
-    starts.emplace_back(static_cast<std::size_t>(it->position()), *it);
-  }
-  const std::regex geometry(
-      R"(<property name="geometry"><rect><x>(\d+)</x><y>(\d+)</y><width>(\d+)</width><height>(\d+)</height>)");
-  const std::regex text(R"(<property name="text"><string[^>]*>([^<]*)</string>)");
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::size_t begin = starts[i].first;
-    std::size_t end = i + 1 < starts.size() ? starts[i + 1].first : ui.size();
-    end = std::min(end, ui.find("</widget>", begin));
-    const std::string body = ui.substr(begin, end - begin);
-    UiControl c;
-    c.cls = starts[i].second[1];
-    c.name = starts[i].second[2];
-    std::smatch g;
-    if (!std::regex_search(body, g, geometry)) continue;
-    const int x = Int(g[1]), y = Int(g[2]), w = Int(g[3]), h = Int(g[4]);
-    c.rect = RECT{x, y, x + w, y + h};
-    if (i == 0) {
-      out.width = w;
-      out.height = h;
-      continue;
+  out.caption = win32::ToUtf8(form.caption);
+  out.width = form.width;
+  out.height = form.height;
+  out.left = form.left;
+  out.top = form.top;
+  out.font = win32::ToUtf8(form.font_face);
+  out.font_height = form.font_height;
+  out.canvas_minimum = SIZE{generated::kCanvasWidth, generated::kCanvasHeight};
+  out.tab_order.resize(form.tab_stops);
+  for (const win32::ControlDescription& c : form.controls) {
+    const win32::Bounds& b = c.bounds;
+    out.controls.push_back(
+        UiControl{win32::ToUtf8(c.name), c.kind, RECT{b.left, b.top, b.left + b.width, b.top + b.height},
+                  win32::ToUtf8(c.text)});
+    if (c.tab_order != win32::kNoTabStop) {
+      out.tab_order.at(static_cast<std::size_t>(c.tab_order)) = out.controls.back().name;
     }
-    if (c.cls == "QWidget") continue;  // the Qt window's scrolled canvas
-    if (std::regex_search(body, g, text)) c.text = g[1];
-    c.has_pixmap = body.find("<property name=\"pixmap\">") != std::string::npos;
-    out.controls.push_back(c);
-  }
-  const std::regex tabstop(R"(<tabstop>([^<]+)</tabstop>)");
-  for (auto it = std::sregex_iterator(ui.begin(), ui.end(), tabstop); it != std::sregex_iterator(); ++it) {
-    out.tab_order.push_back((*it)[1]);
   }
   return out;
 }
@@ -169,7 +130,7 @@ void Key(HWND hwnd, WPARAM key, wchar_t character = 0) {
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_ = ReadUi(g_ui_path);
+    ui_ = ReadUi();
     app_ = std::make_unique<win32::TApplication>(GetModuleHandleW(nullptr));
     app_->SetErrorDisplay([this](const win32::ErrorBox& box) { boxes_.push_back(box); });
     form_ = app_->CreateForm<diedre::TForm1>();
@@ -235,13 +196,14 @@ TEST_F(FormFixture, WindowIsTheDescribedOne) {
 }
 
 TEST_F(FormFixture, ControlsAreTheDescribedOnes) {
+  // Built from the reader's table, whose order is the description's creation order.
+  ASSERT_EQ(&form_->Description(), &platform::win32::generated::kForm);
   ASSERT_EQ(ui_.controls.size(), form_->Description().controls.size());
   for (std::size_t i = 0; i < ui_.controls.size(); ++i) {
     const UiControl& want = ui_.controls[i];
     SCOPED_TRACE(want.name);
-    EXPECT_EQ(win32::ToUtf8(form_->Description().controls[i].name), want.name) << "creation order";
     HWND hwnd = Control(i);
-    if (want.cls == "QLabel") {
+    if (want.kind == win32::ControlKind::kImage || want.kind == win32::ControlKind::kLabel) {
       EXPECT_EQ(hwnd, nullptr) << "labels and images are painted by the form";
       EXPECT_EQ(win32::ToUtf8(form_->Text(i)), want.text);
       continue;
@@ -252,7 +214,7 @@ TEST_F(FormFixture, ControlsAreTheDescribedOnes) {
     EXPECT_EQ(GetDlgCtrlID(hwnd), 1000 + static_cast<int>(i));
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
     EXPECT_NE(style & WS_TABSTOP, 0);
-    if (want.cls == "platform::TEdit") {
+    if (want.kind == win32::ControlKind::kEdit) {
       EXPECT_EQ(ClassOf(hwnd), L"Edit");
       EXPECT_EQ(style & (ES_READONLY | ES_NUMBER | ES_MULTILINE | ES_PASSWORD), 0);
       EXPECT_NE(style & ES_AUTOHSCROLL, 0);
@@ -260,7 +222,7 @@ TEST_F(FormFixture, ControlsAreTheDescribedOnes) {
       // No length limit of the box's own.
       EXPECT_GT(static_cast<unsigned long>(SendMessageW(hwnd, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFF0ul);
     } else {
-      EXPECT_EQ(want.cls, "platform::TButton");
+      EXPECT_EQ(want.kind, win32::ControlKind::kButton);
       EXPECT_EQ(ClassOf(hwnd), L"Button");
       EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON) << "neither the default nor drawn as it without the focus";
     }
@@ -892,11 +854,10 @@ int main(int argc, char** argv) {
   numeric::fpu::LoadStartupSettings();
   platform::win32::ReadFormatSettings();
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <diedre.ui> [<diedre.exe>]\n", argv[0]);
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [<diedre.exe>]\n", argv[0]);
     return 2;
   }
-  g_ui_path = argv[1];
-  if (argc > 2) g_program_path = argv[2];
+  if (argc > 1) g_program_path = argv[1];
   return RUN_ALL_TESTS();
 }
