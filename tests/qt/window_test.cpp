@@ -136,7 +136,21 @@ void WindowTest::controls() {
   FormFixture f;
   QWidget* w = f.form().findChild<QWidget*>(name);
   QVERIFY2(w != nullptr, qPrintable(name));
-  QCOMPARE(w->geometry(), rect);
+  if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty()) {
+    // A label keeps its place, height and left edge, and its designed width
+    // wherever its text fits in it; it widens to its text only where that is
+    // wider in the font in use (label_fit_test.cpp).
+    QCOMPARE(w->pos(), rect.topLeft());
+    QCOMPARE(w->height(), rect.height());
+    const int advance = label->fontMetrics().horizontalAdvance(label->text());
+    if (advance <= rect.width()) {
+      QCOMPARE(w->width(), rect.width());
+    } else {
+      QVERIFY2(w->width() >= advance, qPrintable(QStringLiteral("%1 < %2").arg(w->width()).arg(advance)));
+    }
+  } else {
+    QCOMPARE(w->geometry(), rect);
+  }
   QString shown;
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     shown = edit->text();

@@ -569,6 +569,139 @@ TEST_F(FormFixture, LabelsAndPictureArePaintedAsDescribed) {
   EXPECT_GT(ink, 20);
 }
 
+// A form of the described layout in another face, as a system gives one
+// that stands in for the designed face.
+class FaceForm : public win32::TForm {
+ public:
+  static inline win32::FormDescription description = platform::win32::generated::kForm;
+  explicit FaceForm(win32::TApplication& application) : win32::TForm(application, description) {}
+};
+
+struct Ink {
+  int right = -1;  // the rightmost column holding ink, from the label's left edge
+  int pixels = 0;
+};
+
+// Each label shows its whole text: it keeps its place, height and left edge,
+// widens to its text where that is wider than designed (scaled), paints the
+// same ink as its text drawn alone with nothing to cut it, and no box or
+// button lies over its text.
+void ExpectWholeLabels(win32::TForm& form) {
+  ASSERT_EQ(form.ScrollPosition().x, 0);
+  ASSERT_EQ(form.ScrollPosition().y, 0);
+  const Snapshot shot(form.Handle());
+  HDC screen = GetDC(form.Handle());
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(form.Handle(), screen);
+  const HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(form.ControlHandle(index::Calcul), WM_GETFONT, 0, 0)));
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  const auto& controls = form.Description().controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const win32::ControlDescription& c = controls[i];
+    if (c.kind != win32::ControlKind::kLabel) continue;
+    const std::string what = win32::ToUtf8(c.name) + " in " + win32::ToUtf8(face);
+    SCOPED_TRACE(what);
+    const RECT designed = form.ScaledBounds(c.bounds);
+    const win32::TForm::PaintedLabel painted = form.Painted(i);
+    const RECT r = painted.bounds;
+    EXPECT_EQ(r.left, designed.left);
+    EXPECT_EQ(r.top, designed.top);
+    EXPECT_EQ(r.bottom, designed.bottom);
+    EXPECT_GE(r.right, designed.right);
+    // Drawn closer together only where it would run under the next box, by
+    // a pixel at most (scaled).
+    SIZE extent{0, 0};
+    const std::wstring text = c.text;
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    EXPECT_GE(painted.tightening, 0);
+    EXPECT_LE(painted.tightening, form.Scale(1));
+    if (painted.tightening > 0) {
+      EXPECT_GT(r.left + extent.cx, form.ScaledBounds(c.bounds).right) << "tightened although it fits";
+    }
+    // The text drawn alone on the label's colour, as the form draws it.
+    const COLORREF fill =
+        c.colour.parent ? GetSysColor(COLOR_BTNFACE) : RGB(c.colour.red, c.colour.green, c.colour.blue);
+    const int width = 3 * (r.right - r.left), height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    const HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    SetDCBrushColor(dc, fill);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextCharacterExtra(dc, -painted.tightening);
+    DrawTextW(dc, text.c_str(), -1, &all, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    SetTextCharacterExtra(dc, 0);
+    GdiFlush();
+    Ink whole, shown;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = static_cast<const std::uint32_t*>(bits)[y * width + x];
+        if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != fill) {
+          ++whole.pixels;
+          whole.right = std::max(whole.right, x);
+        }
+      }
+      for (int x = 0; x < r.right - r.left; ++x) {
+        if (shot.At(r.left + x, r.top + y) != fill) {
+          ++shown.pixels;
+          shown.right = std::max(shown.right, x);
+        }
+      }
+    }
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    if (i == index::Label5) {
+      std::printf("%s at %u pixels per inch: designed %ld, text %ld, ink %d, painted %ld pixels wide, "
+                  "characters %d closer\n",
+                  what.c_str(), form.Dpi(), designed.right - designed.left, extent.cx, whole.right + 1,
+                  r.right - r.left, painted.tightening);
+    }
+    EXPECT_GT(whole.pixels, 0);
+    EXPECT_EQ(shown.right, whole.right) << "the last column of ink";
+    EXPECT_EQ(shown.pixels, whole.pixels);
+    // No box or button lies over the text's ink.
+    const RECT text_rect{r.left, r.top, r.left + whole.right + 1, r.bottom};
+    for (std::size_t j = 0; j < controls.size(); ++j) {
+      if (form.ControlHandle(j) == nullptr) continue;
+      RECT over;
+      const RECT other = RectInParent(form.ControlHandle(j));
+      EXPECT_FALSE(IntersectRect(&over, &other, &text_rect)) << win32::ToUtf8(controls[j].name) << " at "
+                                                             << Describe(other);
+    }
+  }
+  SelectObject(dc, old_font);
+  DeleteDC(dc);
+}
+
+TEST_F(FormFixture, LabelsShowTheirWholeText) { ExpectWholeLabels(*form_); }
+
+TEST(Win32Form, LabelsShowTheirWholeTextInAnotherFace) {
+  // Wine's own faces, a face of the X server's, and one no system has, for
+  // which the font mapper chooses.
+  for (const wchar_t* face : {L"Tahoma", L"DejaVu Sans", L"Diedre No Such Face"}) {
+    SCOPED_TRACE(win32::ToUtf8(face));
+    FaceForm::description.font_face = face;
+    win32::TApplication app(GetModuleHandleW(nullptr));
+    FaceForm* form = app.CreateForm<FaceForm>();
+    app.ShowMainForm(win32::StartRequest::kNormal);
+    app.ProcessMessages();
+    ExpectWholeLabels(*form);
+  }
+  FaceForm::description = platform::win32::generated::kForm;
+}
+
 // --- The command and its errors -------------------------------------------------
 
 TEST_F(FormFixture, CalculShowsTheAngleOfTheStartupPoints) {
