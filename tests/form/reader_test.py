@@ -5,6 +5,7 @@ build runs it:
   (reformat_ui.py) gives the same table and the same JSON, byte for byte;
 - a description that lacks what a window needs stops the reader with a
   message naming what is missing, and writes nothing;
+- whitespace around a value is no part of it;
 - the JSON carries the whole model.
 
     reader_test.py <form_reader.py> <diedre.ui> <scratch folder>
@@ -63,6 +64,32 @@ class Reformatted(unittest.TestCase):
             again = read_bytes(os.path.join(folder, "copy", output))
             self.assertGreater(len(original), 1000)
             self.assertEqual(again, original, output)
+
+
+class PaddedValues(unittest.TestCase):
+    def test_numbers_names_and_faces_read_without_the_spaces_around_them(self):
+        # Whitespace around a number, a class, a font family or a tab stop is
+        # no part of it; a string's text is taken as written (the toolkit
+        # does so too), so strings are left as they are.
+        folder = os.path.join(SCRATCH, "padded")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        tree = ET.parse(UI)
+        padded = 0
+        for element in tree.getroot().iter():
+            if element.tag in ("x", "y", "width", "height", "number", "red", "green", "blue", "family",
+                               "class", "extends", "tabstop") and element.text:
+                element.text = "\n\t  " + element.text + " \r\n "
+                padded += 1
+        self.assertGreater(padded, 100)
+        ui = os.path.join(folder, os.path.basename(UI))
+        tree.write(ui, encoding="UTF-8", xml_declaration=True)
+        for name, source in (("original", UI), ("padded", ui)):
+            result = run_reader(source, os.path.join(folder, name))
+            self.assertEqual(result.returncode, 0, result.stderr)
+        for output in ("table.h", "form.json"):
+            self.assertEqual(read_bytes(os.path.join(folder, "padded", output)),
+                             read_bytes(os.path.join(folder, "original", output)), output)
 
 
 def edit_and_read(test: unittest.TestCase, name: str, edit) -> subprocess.CompletedProcess:
