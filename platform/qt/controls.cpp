@@ -1,9 +1,11 @@
 #include "platform/qt/controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/label_fit.h"
 #include "platform/window_rules.h"
 
 namespace platform {
@@ -24,6 +27,8 @@ namespace {
 constexpr const char kFontHeight[] = "fontHeight";
 constexpr const char kLeft[] = "left";
 constexpr const char kTop[] = "top";
+// A label's width as designed, kept on it when it is first fitted.
+constexpr const char kDesignedWidth[] = "designedWidth";
 
 constexpr const char* kSansSerifFallbacks[] = {"Microsoft Sans Serif", "Arial", "Liberation Sans",
                                                "Nimbus Sans", "Helvetica"};
@@ -61,6 +66,48 @@ void TForm::SetFontHeight(int height) {
   setFont(f);
 }
 
+void TForm::FitLabels() {
+  QWidget* canvas = widget();
+  if (canvas == nullptr) return;
+  const QList<QLabel*> labels = canvas->findChildren<QLabel*>();
+  for (QLabel* label : labels) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+    QVariant designed = label->property(kDesignedWidth);
+    if (!designed.isValid()) {
+      designed = label->width();
+      label->setProperty(kDesignedWidth, designed);
+    }
+    // The room up to the next box or button on the label's rows.
+    const QRect r = label->geometry();
+    int room = std::numeric_limits<int>::max();
+    for (QWidget* other : canvas->findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(other) == nullptr && qobject_cast<QAbstractButton*>(other) == nullptr) continue;
+      const QRect o = other->geometry();
+      if (o.top() <= r.bottom() && o.bottom() >= r.top() && o.left() > r.left()) {
+        room = std::min(room, o.left() - r.left());
+      }
+    }
+    // Layout and fonts are in the same device-independent pixels at any
+    // scale. The label's font is the canvas's, its characters drawn closer
+    // together where the text would run under the next box.
+    QFont font = canvas->font();
+    const int text = QFontMetrics(font).horizontalAdvance(label->text());
+    const int tightening = LabelTightening(text, kLabelTextMargin, room, static_cast<int>(label->text().size()),
+                                           kLabelMostTightening);
+    if (tightening > 0 || label->testAttribute(Qt::WA_SetFont)) {
+      font.setLetterSpacing(QFont::AbsoluteSpacing, -tightening);
+      label->setFont(font);
+    }
+    const int shown = label->fontMetrics().horizontalAdvance(label->text());
+    label->resize(FittedLabelWidth(designed.toInt(), shown, kLabelTextMargin), label->height());
+  }
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange && shown_) FitLabels();
+}
+
 bool TForm::event(QEvent* event) {
   if (event->type() == QEvent::DynamicPropertyChange) {
     const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
@@ -82,6 +129,7 @@ void TForm::showEvent(QShowEvent* event) {
     outer_size_ = size();
     designed_place_ = pos();
     if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    FitLabels();
     PlaceOnScreen();
   }
   QScrollArea::showEvent(event);

@@ -29,8 +29,15 @@ class TForm : public QScrollArea {
   // characters in pixels (written negative, -14).
   void SetFontHeight(int height);
 
+  // Widens each label of the canvas whose text, in its font, is wider than
+  // its designed width, and draws its characters closer together where it
+  // would still run under the next box (platform/label_fit.h); done when the
+  // form is first shown and again when its font changes.
+  void FitLabels();
+
  protected:
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void showEvent(QShowEvent* event) override;

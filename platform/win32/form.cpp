@@ -3,10 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <limits>
 #include <system_error>
 
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
+#include "platform/label_fit.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
 
@@ -267,7 +270,8 @@ void TForm::Paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   for (const ControlDescription& control : description_.controls) {
-    RECT r = ScaledBounds(control.bounds);
+    const PaintedLabel painted = Painted(dc, control);
+    RECT r = painted.bounds;
     OffsetRect(&r, -scroll_.x, -scroll_.y);
     if (control.kind == ControlKind::kImage && picture_.get() != nullptr) {
       // At the image's top-left corner, at its own size, cut to the image;
@@ -295,10 +299,50 @@ void TForm::Paint(HDC dc) {
         FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
       }
       RECT text = r;
+      SetTextCharacterExtra(dc, -painted.tightening);
       DrawTextW(dc, control.text, -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      SetTextCharacterExtra(dc, 0);
     }
   }
   RestoreDC(dc, saved);
+}
+
+TForm::PaintedLabel TForm::Painted(HDC dc, const ControlDescription& control) const {
+  // `dc` has the form's font selected.
+  PaintedLabel out{ScaledBounds(control.bounds), 0};
+  const int length = static_cast<int>(std::wcslen(control.text));
+  if (control.kind != ControlKind::kLabel || length == 0) return out;
+  RECT& r = out.bounds;
+  // The room up to the next box or button on the label's rows.
+  int room = std::numeric_limits<int>::max();
+  for (const ControlDescription& other : description_.controls) {
+    if (other.kind != ControlKind::kEdit && other.kind != ControlKind::kButton) continue;
+    const RECT o = ScaledBounds(other.bounds);
+    if (o.top < r.bottom && o.bottom > r.top && o.left > r.left) room = std::min<int>(room, o.left - r.left);
+  }
+  const int margin = Scale(kLabelTextMargin);
+  const int extra = GetTextCharacterExtra(dc);
+  SetTextCharacterExtra(dc, 0);
+  SIZE text{0, 0};
+  GetTextExtentPoint32W(dc, control.text, length, &text);
+  out.tightening = LabelTightening(text.cx, margin, room, length, Scale(kLabelMostTightening));
+  if (out.tightening > 0) {
+    SetTextCharacterExtra(dc, -out.tightening);
+    GetTextExtentPoint32W(dc, control.text, length, &text);
+  }
+  SetTextCharacterExtra(dc, extra);
+  r.right = r.left + FittedLabelWidth(r.right - r.left, text.cx, margin);
+  return out;
+}
+
+TForm::PaintedLabel TForm::Painted(std::size_t index) const {
+  const ControlDescription& control = description_.controls[index];
+  HDC dc = GetDC(handle_);
+  const HGDIOBJ old = SelectObject(dc, font_);
+  const PaintedLabel painted = Painted(dc, control);
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  return painted;
 }
 
 LRESULT TForm::OnSize() {

@@ -3,9 +3,10 @@
 //
 // The image and the labels are painted by the form itself, under its child
 // windows: the picture at the image's top-left corner at its own size, each
-// label as a rectangle of its colour with its text. The edit boxes and the
-// button are windows of the system classes EDIT and BUTTON, with the
-// platform's defaults, subclassed for the keyboard:
+// label as a rectangle of its colour with its text, widened to the text where
+// the font in use makes it wider than designed (platform/label_fit.h). The
+// edit boxes and the button are windows of the system classes EDIT and
+// BUTTON, with the platform's defaults, subclassed for the keyboard:
 // - Tab and Shift+Tab go round the controls in tab order, wrapping at both
 //   ends; a box reached from the keyboard (or given the focus at start) has
 //   its whole text selected, a box reached by a click has not.
@@ -94,6 +95,16 @@ class TForm {
   POINT ScrollPosition() const { return scroll_; }
   int Scale(int value) const;
   RECT ScaledBounds(const Bounds& bounds) const;
+  // How the label (or image) `index` is painted: its rectangle in content
+  // pixels, its scaled bounds widened to a label's text in the form's font
+  // where that is wider, and by how many pixels the text's characters are
+  // drawn closer together to end clear of the next box or button
+  // (platform/label_fit.h).
+  struct PaintedLabel {
+    RECT bounds;
+    int tightening;
+  };
+  PaintedLabel Painted(std::size_t index) const;
 
  private:
   template <typename Window>
@@ -128,6 +139,7 @@ class TForm {
   // The description's font at the screen's resolution.
   HFONT MakeFont() const;
   void Paint(HDC dc);
+  PaintedLabel Painted(HDC dc, const ControlDescription& control) const;
   void LayOut();
   void UpdateScrollBars();
   void ScrollTo(int x, int y);

@@ -1,7 +1,7 @@
 // The shape of the form as the Windows side builds it: the window and its
 // controls, in creation order, as the form description lays them out. The
 // table itself is generated from form/diedre.ui at build time
-// (form_from_ui.cmake), the description the Qt window is built from too.
+// (form/form_reader.py), the description the Qt window is built from too.
 #pragma once
 
 #include <cstddef>

@@ -28,6 +28,7 @@
 #include <cstdlib>
 
 #include "fixture.h"
+#include "form/win32_form_table.h"
 #include "numeric/errors.h"
 #include "numeric/fpu.h"
 #include "window_test.h"
@@ -37,10 +38,31 @@ using guitest::kStartupAngle;
 
 namespace {
 
-// The tab order as the form description gives it.
-constexpr std::array<const char*, 14> kTabOrder = {"ed_xa", "ed_ya", "ed_za", "ed_zb", "ed_yb",
-                                                   "ed_xb", "ed_zc", "ed_yc", "ed_xc", "ed_zs",
-                                                   "ed_ys", "ed_xs", "ed_Angl", "Calcul"};
+// The form description as the build's reader gives it: the form table (plain
+// C++, the one the Windows window is built from), itself held against the
+// designed form in tests/form.
+namespace generated = platform::win32::generated;
+using generated::kForm;
+
+QString Wide(const wchar_t* text) { return QString::fromWCharArray(text); }
+
+// A control's designed rectangle.
+QRect Designed(std::size_t index) {
+  const platform::win32::Bounds& b = kForm.controls[index].bounds;
+  return QRect(b.left, b.top, b.width, b.height);
+}
+
+// The controls' names in tab order.
+QStringList TabOrder() {
+  QStringList order;
+  for (std::size_t tab = 0; tab < kForm.tab_stops; ++tab) {
+    for (const auto& control : kForm.controls) {
+      if (control.tab_order == static_cast<int>(tab)) order << Wide(control.name);
+    }
+  }
+  return order;
+}
+const QStringList kTabOrder = TabOrder();
 
 QString FocusName() {
   QWidget* w = QApplication::focusWidget();
@@ -65,7 +87,7 @@ Placement ExpectedPlacement(qreal scale) {
     // The screen is 640 x 512, narrower than the window.
     return {QRect(0, 25, 640, 487), QSize(638, 485)};
   }
-  return {QRect(383, 264, 655, 487), QSize(651, 483)};
+  return {QRect(kForm.left, kForm.top, kForm.width, kForm.height), QSize(kForm.width - 4, kForm.height - 4)};
 }
 
 // The button as it draws itself, and as the style draws a push button of the
@@ -99,30 +121,11 @@ void WindowTest::controls_data() {
   QTest::addColumn<QRect>("rect");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("accessible");
-  auto row = [](const char* name, int x, int y, int w, int h, const char* text, const char* acc) {
-    QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << QString::fromUtf8(text)
-                        << QString::fromUtf8(acc);
-  };
-  row("Image1", 39, 30, 402, 307, "", "Deux plans qui se coupent");
-  row("Label1", 295, 49, 8, 16, "a", "");
-  row("Label2", 335, 118, 8, 16, "b", "");
-  row("Label3", 492, 128, 7, 16, "c", "");
-  row("Label4", 148, 305, 9, 16, "S", "");
-  row("Label5", 364, 226, 77, 16, "Angle diedre", "");
-  row("ed_xa", 315, 30, 51, 24, "20", "x du point a");
-  row("ed_ya", 315, 49, 51, 24, "50", "y du point a");
-  row("ed_za", 315, 69, 51, 24, "100", "z du point a");
-  row("ed_zb", 354, 148, 51, 24, "80", "z du point b");
-  row("ed_yb", 354, 128, 51, 24, "100", "y du point b");
-  row("ed_xb", 354, 108, 51, 24, "90", "x du point b");
-  row("ed_zc", 502, 148, 51, 24, "110", "z du point c");
-  row("ed_yc", 502, 128, 51, 24, "150", "y du point c");
-  row("ed_xc", 502, 108, 51, 24, "50", "x du point c");
-  row("ed_zs", 167, 354, 51, 24, "10", "z du point S");
-  row("ed_ys", 167, 335, 51, 24, "30", "y du point S");
-  row("ed_xs", 167, 315, 51, 24, "70", "x du point S");
-  row("ed_Angl", 453, 226, 70, 24, "", "Angle dièdre");
-  row("Calcul", 551, 325, 90, 50, "Calcul", "");
+  for (std::size_t i = 0; i < kForm.controls.size(); ++i) {
+    const auto& c = kForm.controls[i];
+    QTest::newRow(qPrintable(Wide(c.name))) << Wide(c.name) << Designed(i) << Wide(c.text)
+                                            << Wide(generated::kAccessibleNames[i]);
+  }
 }
 
 void WindowTest::controls() {
@@ -133,7 +136,21 @@ void WindowTest::controls() {
   FormFixture f;
   QWidget* w = f.form().findChild<QWidget*>(name);
   QVERIFY2(w != nullptr, qPrintable(name));
-  QCOMPARE(w->geometry(), rect);
+  if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty()) {
+    // A label keeps its place, height and left edge, and its designed width
+    // wherever its text fits in it; it widens to its text only where that is
+    // wider in the font in use (label_fit_test.cpp).
+    QCOMPARE(w->pos(), rect.topLeft());
+    QCOMPARE(w->height(), rect.height());
+    const int advance = label->fontMetrics().horizontalAdvance(label->text());
+    if (advance <= rect.width()) {
+      QCOMPARE(w->width(), rect.width());
+    } else {
+      QVERIFY2(w->width() >= advance, qPrintable(QStringLiteral("%1 < %2").arg(w->width()).arg(advance)));
+    }
+  } else {
+    QCOMPARE(w->geometry(), rect);
+  }
   QString shown;
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     shown = edit->text();
@@ -147,20 +164,20 @@ void WindowTest::controls() {
   QCOMPARE(shown, text);
   if (!accessible.isEmpty()) QCOMPARE(w->accessibleName(), accessible);
   // Every control uses the form's font.
-  QCOMPARE(w->font().pixelSize(), 14);
+  QCOMPARE(w->font().pixelSize(), -kForm.font_height);
 }
 
 void WindowTest::windowAtStart() {
   FormFixture f;
   diedre::TForm1& form = f.form();
-  QCOMPARE(form.objectName(), QStringLiteral("Form1"));
-  QCOMPARE(form.windowTitle(), QStringLiteral("Calcul de l'Angle de deux plans"));
+  QCOMPARE(form.objectName(), Wide(kForm.name));
+  QCOMPARE(form.windowTitle(), Wide(kForm.caption));
   // 655 x 487 with the frame, at the designed place where it fits.
   const Placement expected = ExpectedPlacement(form.devicePixelRatioF());
   QCOMPARE(form.frameGeometry(), expected.outer);
   QCOMPARE(form.size(), expected.client);
-  QCOMPARE(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
-  QCOMPARE(form.font().pixelSize(), 14);
+  QCOMPARE(form.font().families().value(0), Wide(kForm.font_face));
+  QCOMPARE(form.font().pixelSize(), -kForm.font_height);
   // The icon "MAINICON", on the application and so on its window.
   QVERIFY(!QApplication::windowIcon().isNull());
   QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
@@ -241,6 +258,7 @@ void WindowTest::windowTheUsersAfterFollowUp() {
 
 void WindowTest::focusAtStart() {
   FormFixture f;
+  QCOMPARE(FocusName(), kTabOrder.front());
   QCOMPARE(FocusName(), QStringLiteral("ed_xa"));
   auto* xa = f.control<QLineEdit>("ed_xa");
   QCOMPARE(xa->selectedText(), QStringLiteral("20"));
@@ -252,9 +270,9 @@ void WindowTest::focusAtStart() {
            xa->palette().color(QPalette::Inactive, QPalette::Text));
   QVERIFY(xa->palette().color(QPalette::Active, QPalette::Highlight) !=
           xa->palette().color(QPalette::Active, QPalette::Base));
-  for (const char* name : kTabOrder) {
-    if (auto* edit = f.control<QLineEdit>(name); edit != nullptr && edit->objectName() != "ed_xa") {
-      QVERIFY2(!edit->hasSelectedText(), name);
+  for (const QString& name : kTabOrder) {
+    if (auto* edit = f.form().findChild<QLineEdit*>(name); edit != nullptr && edit->objectName() != "ed_xa") {
+      QVERIFY2(!edit->hasSelectedText(), qPrintable(name));
     }
   }
 }
@@ -275,8 +293,7 @@ void WindowTest::tabCycle() {
   for (int step = 0; step <= n; ++step) {
     f.key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
     at = (at + (forward ? 1 : n - 1)) % n;
-    const char* expected = kTabOrder[static_cast<std::size_t>(at)];
-    QCOMPARE(FocusName(), QString::fromLatin1(expected));
+    QCOMPARE(FocusName(), kTabOrder.at(at));
     if (auto* edit = qobject_cast<QLineEdit*>(f.focus())) {
       QCOMPARE(edit->selectedText(), edit->text());
     }
@@ -723,10 +740,11 @@ void WindowTest::scrollBars_data() {
   QTest::addColumn<QSize>("client");
   QTest::addColumn<bool>("horizontal");
   QTest::addColumn<bool>("vertical");
-  QTest::newRow("as designed") << QSize(655, 487) << false << false;
-  QTest::newRow("exactly the controls") << QSize(641, 378) << false << false;
-  QTest::newRow("one pixel narrower") << QSize(640, 500) << true << false;
-  QTest::newRow("one pixel lower") << QSize(700, 377) << false << true;
+  const QSize canvas(generated::kCanvasWidth, generated::kCanvasHeight);
+  QTest::newRow("as designed") << QSize(kForm.width, kForm.height) << false << false;
+  QTest::newRow("exactly the controls") << canvas << false << false;
+  QTest::newRow("one pixel narrower") << QSize(canvas.width() - 1, 500) << true << false;
+  QTest::newRow("one pixel lower") << QSize(700, canvas.height() - 1) << false << true;
   QTest::newRow("small") << QSize(300, 200) << true << true;
 }
 
@@ -741,7 +759,7 @@ void WindowTest::scrollBars() {
   QCOMPARE(f.form().horizontalScrollBar()->isVisible(), horizontal);
   QCOMPARE(f.form().verticalScrollBar()->isVisible(), vertical);
   // The controls keep their places and sizes.
-  QCOMPARE(f.control<QWidget>("Calcul")->geometry(), QRect(551, 325, 90, 50));
+  QCOMPARE(f.control<QWidget>("Calcul")->geometry(), Designed(generated::index::Calcul));
 }
 
 void WindowTest::focusScrollsIntoView() {
@@ -764,7 +782,7 @@ void WindowTest::focusScrollsIntoView() {
   // Maximised and back, the controls stay where they were.
   f.form().showMaximized();
   QTRY_VERIFY(f.form().isMaximized());
-  QCOMPARE(f.control<QWidget>("ed_xs")->geometry(), QRect(167, 315, 51, 24));
+  QCOMPARE(f.control<QWidget>("ed_xs")->geometry(), Designed(generated::index::ed_xs));
 }
 
 void WindowTest::startRequest_data() {
@@ -810,13 +828,13 @@ void WindowTest::scaledScreen() {
   FormFixture f;
   const qreal ratio = f.form().devicePixelRatioF();
   QVERIFY(f.form().screen()->availableGeometry().contains(f.form().frameGeometry()));
-  QCOMPARE(f.control<QWidget>("Calcul")->geometry(), QRect(551, 325, 90, 50));
+  QCOMPARE(f.control<QWidget>("Calcul")->geometry(), Designed(generated::index::Calcul));
   const QSize client = ExpectedPlacement(ratio).client;
   QCOMPARE(f.form().size(), client);
   const QPixmap shot = f.form().grab();
   QCOMPARE(shot.size(), (QSizeF(client) * ratio).toSize());
   // What the screen cannot show is reached by scrolling.
-  QCOMPARE(f.form().horizontalScrollBar()->isVisible(), client.width() < 641);
+  QCOMPARE(f.form().horizontalScrollBar()->isVisible(), client.width() < generated::kCanvasWidth);
   f.key(Qt::Key_Tab, Qt::ShiftModifier);
   QCOMPARE(FocusName(), QStringLiteral("Calcul"));
   QWidget* viewport = f.form().viewport();

@@ -1,10 +1,11 @@
-// The Windows form held against the form description form/diedre.ui, read
-// here with a parser of the test's own (not the build's generator): each
-// control's place, size, text and class, the tab order, the font, the caption
-// and the designed place; then the keys, the focus, the scroll bars, the
-// painted labels and picture, the error display, and the application window.
+// The Windows form held against the form description form/diedre.ui, as the
+// build's one reader of it gives it (the form table, itself held against the
+// designed form in tests/form): each control's place, size, text and class,
+// the tab order, the font, the caption and the designed place; then the
+// keys, the focus, the scroll bars, the painted labels and picture, the
+// error display, and the application window.
 //
-// Runs under Wine on an X server of its own (run_form_test.sh).
+// Runs under Wine on an X server of its own (run_under_xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "app/win32/diedre.h"
+#include "form/win32_form_table.h"
 #include "numeric/fpu.h"
 #include "platform/win32/application.h"
 #include "platform/win32/resource.h"
@@ -35,21 +34,19 @@
 namespace win32 = platform::win32;
 namespace index = platform::win32::generated::index;
 
-std::string g_ui_path;       // set by main from the command line
 std::string g_program_path;  // diedre.exe, when given
 
 namespace {
 
 constexpr const wchar_t kStartupAngle[] = L"126.788833558909";
 
-// --- The description, as the test reads it --------------------------------
+// --- The description, as the build's reader gave it ---------------------------
 
 struct UiControl {
   std::string name;
-  std::string cls;
+  win32::ControlKind kind;
   RECT rect;  // left, top, right, bottom
   std::string text;
-  bool has_pixmap = false;
 };
 
 struct Ui {
@@ -65,63 +62,27 @@ struct Ui {
   std::vector<std::string> tab_order;
 };
 
-int Int(const std::string& s) { return std::stoi(s); }
-
-Ui ReadUi(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string ui = buffer.str();
+Ui ReadUi() {
+  namespace generated = platform::win32::generated;
+  const win32::FormDescription& form = generated::kForm;
   Ui out;
-  std::smatch m;
-  const std::regex title(R"(<property name="windowTitle"><string[^>]*>([^<]*)</string>)");
-  if (std::regex_search(ui, m, title)) out.caption = std::regex_replace(m[1].str(), std::regex("&apos;"), "'");
-  const std::regex number_property(R"re(<property name="(left|top|fontHeight)" stdset="0"><number>(-?\d+)</number>)re");
-  for (auto it = std::sregex_iterator(ui.begin(), ui.end(), number_property); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1];
-    if (name == "left") out.left = Int((*it)[2]);
-    if (name == "top") out.top = Int((*it)[2]);
-    if (name == "fontHeight") out.font_height = Int((*it)[2]);
-  }
-  if (std::regex_search(ui, m, std::regex(R"(<family>([^<]*)</family>)"))) out.font = m[1];
-  if (std::regex_search(ui, m, std::regex(R"(name="minimumSize"><size><width>(\d+)</width><height>(\d+)</height>)"))) {
-    out.canvas_minimum = SIZE{Int(m[1]), Int(m[2])};
-  }
-  // Each widget with the properties up to the next widget or its end.
-  const std::regex widget(R"re(<widget class="([^"]+)" name="([^"]+)">)re");
-  std::vector<std::pair<std::size_t, std::smatch>> starts;
-  for (auto it = std::sregex_iterator(ui.begin(), ui.end(), widget); it != std::sregex_iterator(); ++it) {
-    starts.emplace_back(static_cast<std::size_t>(it->position()), *it);
-  }
-  const std::regex geometry(
-      R"(<property name="geometry"><rect><x>(\d+)</x><y>(\d+)</y><width>(\d+)</width><height>(\d+)</height>)");
-  const std::regex text(R"(<property name="text"><string[^>]*>([^<]*)</string>)");
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::size_t begin = starts[i].first;
-    std::size_t end = i + 1 < starts.size() ? starts[i + 1].first : ui.size();
-    end = std::min(end, ui.find("</widget>", begin));
-    const std::string body = ui.substr(begin, end - begin);
-    UiControl c;
-    c.cls = starts[i].second[1];
-    c.name = starts[i].second[2];
-    std::smatch g;
-    if (!std::regex_search(body, g, geometry)) continue;
-    const int x = Int(g[1]), y = Int(g[2]), w = Int(g[3]), h = Int(g[4]);
-    c.rect = RECT{x, y, x + w, y + h};
-    if (i == 0) {
-      out.width = w;
-      out.height = h;
-      continue;
+  out.caption = win32::ToUtf8(form.caption);
+  out.width = form.width;
+  out.height = form.height;
+  out.left = form.left;
+  out.top = form.top;
+  out.font = win32::ToUtf8(form.font_face);
+  out.font_height = form.font_height;
+  out.canvas_minimum = SIZE{generated::kCanvasWidth, generated::kCanvasHeight};
+  out.tab_order.resize(form.tab_stops);
+  for (const win32::ControlDescription& c : form.controls) {
+    const win32::Bounds& b = c.bounds;
+    out.controls.push_back(
+        UiControl{win32::ToUtf8(c.name), c.kind, RECT{b.left, b.top, b.left + b.width, b.top + b.height},
+                  win32::ToUtf8(c.text)});
+    if (c.tab_order != win32::kNoTabStop) {
+      out.tab_order.at(static_cast<std::size_t>(c.tab_order)) = out.controls.back().name;
     }
-    if (c.cls == "QWidget") continue;  // the Qt window's scrolled canvas
-    if (std::regex_search(body, g, text)) c.text = g[1];
-    c.has_pixmap = body.find("<property name=\"pixmap\">") != std::string::npos;
-    out.controls.push_back(c);
-  }
-  const std::regex tabstop(R"(<tabstop>([^<]+)</tabstop>)");
-  for (auto it = std::sregex_iterator(ui.begin(), ui.end(), tabstop); it != std::sregex_iterator(); ++it) {
-    out.tab_order.push_back((*it)[1]);
   }
   return out;
 }
@@ -173,7 +134,7 @@ void Key(HWND hwnd, WPARAM key, wchar_t character = 0) {
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_ = ReadUi(g_ui_path);
+    ui_ = ReadUi();
     app_ = std::make_unique<win32::TApplication>(GetModuleHandleW(nullptr));
     app_->SetErrorDisplay([this](const win32::ErrorBox& box) { boxes_.push_back(box); });
     form_ = app_->CreateForm<diedre::TForm1>();
@@ -239,13 +200,14 @@ TEST_F(FormFixture, WindowIsTheDescribedOne) {
 }
 
 TEST_F(FormFixture, ControlsAreTheDescribedOnes) {
+  // Built from the reader's table, whose order is the description's creation order.
+  ASSERT_EQ(&form_->Description(), &platform::win32::generated::kForm);
   ASSERT_EQ(ui_.controls.size(), form_->Description().controls.size());
   for (std::size_t i = 0; i < ui_.controls.size(); ++i) {
     const UiControl& want = ui_.controls[i];
     SCOPED_TRACE(want.name);
-    EXPECT_EQ(win32::ToUtf8(form_->Description().controls[i].name), want.name) << "creation order";
     HWND hwnd = Control(i);
-    if (want.cls == "QLabel") {
+    if (want.kind == win32::ControlKind::kImage || want.kind == win32::ControlKind::kLabel) {
       EXPECT_EQ(hwnd, nullptr) << "labels and images are painted by the form";
       EXPECT_EQ(win32::ToUtf8(form_->Text(i)), want.text);
       continue;
@@ -256,7 +218,7 @@ TEST_F(FormFixture, ControlsAreTheDescribedOnes) {
     EXPECT_EQ(GetDlgCtrlID(hwnd), 1000 + static_cast<int>(i));
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
     EXPECT_NE(style & WS_TABSTOP, 0);
-    if (want.cls == "platform::TEdit") {
+    if (want.kind == win32::ControlKind::kEdit) {
       EXPECT_EQ(ClassOf(hwnd), L"Edit");
       EXPECT_EQ(style & (ES_READONLY | ES_NUMBER | ES_MULTILINE | ES_PASSWORD), 0);
       EXPECT_NE(style & ES_AUTOHSCROLL, 0);
@@ -264,7 +226,7 @@ TEST_F(FormFixture, ControlsAreTheDescribedOnes) {
       // No length limit of the box's own.
       EXPECT_GT(static_cast<unsigned long>(SendMessageW(hwnd, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFF0ul);
     } else {
-      EXPECT_EQ(want.cls, "platform::TButton");
+      EXPECT_EQ(want.kind, win32::ControlKind::kButton);
       EXPECT_EQ(ClassOf(hwnd), L"Button");
       EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON) << "neither the default nor drawn as it without the focus";
     }
@@ -589,6 +551,139 @@ TEST_F(FormFixture, LabelsAndPictureArePaintedAsDescribed) {
     for (int x = 364; x < 441; ++x) ink += shot.At(x, y) != RGB(255, 255, 0);
   }
   EXPECT_GT(ink, 20);
+}
+
+// A form of the described layout in another face, as a system gives one
+// that stands in for the designed face.
+class FaceForm : public win32::TForm {
+ public:
+  static inline win32::FormDescription description = platform::win32::generated::kForm;
+  explicit FaceForm(win32::TApplication& application) : win32::TForm(application, description) {}
+};
+
+struct Ink {
+  int right = -1;  // the rightmost column holding ink, from the label's left edge
+  int pixels = 0;
+};
+
+// Each label shows its whole text: it keeps its place, height and left edge,
+// widens to its text where that is wider than designed (scaled), paints the
+// same ink as its text drawn alone with nothing to cut it, and no box or
+// button lies over its text.
+void ExpectWholeLabels(win32::TForm& form) {
+  ASSERT_EQ(form.ScrollPosition().x, 0);
+  ASSERT_EQ(form.ScrollPosition().y, 0);
+  const Snapshot shot(form.Handle());
+  HDC screen = GetDC(form.Handle());
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(form.Handle(), screen);
+  const HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(form.ControlHandle(index::Calcul), WM_GETFONT, 0, 0)));
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  const auto& controls = form.Description().controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const win32::ControlDescription& c = controls[i];
+    if (c.kind != win32::ControlKind::kLabel) continue;
+    const std::string what = win32::ToUtf8(c.name) + " in " + win32::ToUtf8(face);
+    SCOPED_TRACE(what);
+    const RECT designed = form.ScaledBounds(c.bounds);
+    const win32::TForm::PaintedLabel painted = form.Painted(i);
+    const RECT r = painted.bounds;
+    EXPECT_EQ(r.left, designed.left);
+    EXPECT_EQ(r.top, designed.top);
+    EXPECT_EQ(r.bottom, designed.bottom);
+    EXPECT_GE(r.right, designed.right);
+    // Drawn closer together only where it would run under the next box, by
+    // a pixel at most (scaled).
+    SIZE extent{0, 0};
+    const std::wstring text = c.text;
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    EXPECT_GE(painted.tightening, 0);
+    EXPECT_LE(painted.tightening, form.Scale(1));
+    if (painted.tightening > 0) {
+      EXPECT_GT(r.left + extent.cx, form.ScaledBounds(c.bounds).right) << "tightened although it fits";
+    }
+    // The text drawn alone on the label's colour, as the form draws it.
+    const COLORREF fill =
+        c.colour.parent ? GetSysColor(COLOR_BTNFACE) : RGB(c.colour.red, c.colour.green, c.colour.blue);
+    const int width = 3 * (r.right - r.left), height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    const HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    SetDCBrushColor(dc, fill);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextCharacterExtra(dc, -painted.tightening);
+    DrawTextW(dc, text.c_str(), -1, &all, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    SetTextCharacterExtra(dc, 0);
+    GdiFlush();
+    Ink whole, shown;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = static_cast<const std::uint32_t*>(bits)[y * width + x];
+        if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != fill) {
+          ++whole.pixels;
+          whole.right = std::max(whole.right, x);
+        }
+      }
+      for (int x = 0; x < r.right - r.left; ++x) {
+        if (shot.At(r.left + x, r.top + y) != fill) {
+          ++shown.pixels;
+          shown.right = std::max(shown.right, x);
+        }
+      }
+    }
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    if (i == index::Label5) {
+      std::printf("%s at %u pixels per inch: designed %ld, text %ld, ink %d, painted %ld pixels wide, "
+                  "characters %d closer\n",
+                  what.c_str(), form.Dpi(), designed.right - designed.left, extent.cx, whole.right + 1,
+                  r.right - r.left, painted.tightening);
+    }
+    EXPECT_GT(whole.pixels, 0);
+    EXPECT_EQ(shown.right, whole.right) << "the last column of ink";
+    EXPECT_EQ(shown.pixels, whole.pixels);
+    // No box or button lies over the text's ink.
+    const RECT text_rect{r.left, r.top, r.left + whole.right + 1, r.bottom};
+    for (std::size_t j = 0; j < controls.size(); ++j) {
+      if (form.ControlHandle(j) == nullptr) continue;
+      RECT over;
+      const RECT other = RectInParent(form.ControlHandle(j));
+      EXPECT_FALSE(IntersectRect(&over, &other, &text_rect)) << win32::ToUtf8(controls[j].name) << " at "
+                                                             << Describe(other);
+    }
+  }
+  SelectObject(dc, old_font);
+  DeleteDC(dc);
+}
+
+TEST_F(FormFixture, LabelsShowTheirWholeText) { ExpectWholeLabels(*form_); }
+
+TEST(Win32Form, LabelsShowTheirWholeTextInAnotherFace) {
+  // Wine's own faces, a face of the X server's, and one no system has, for
+  // which the font mapper chooses.
+  for (const wchar_t* face : {L"Tahoma", L"DejaVu Sans", L"Diedre No Such Face"}) {
+    SCOPED_TRACE(win32::ToUtf8(face));
+    FaceForm::description.font_face = face;
+    win32::TApplication app(GetModuleHandleW(nullptr));
+    FaceForm* form = app.CreateForm<FaceForm>();
+    app.ShowMainForm(win32::StartRequest::kNormal);
+    app.ProcessMessages();
+    ExpectWholeLabels(*form);
+  }
+  FaceForm::description = platform::win32::generated::kForm;
 }
 
 // --- The command and its errors -------------------------------------------------
@@ -1047,11 +1142,10 @@ TEST(Win32Application, TitleIsTakenFromThisProgramsPath) {
 int main(int argc, char** argv) {
   numeric::fpu::LoadStartupSettings();
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <diedre.ui> [<diedre.exe>]\n", argv[0]);
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [<diedre.exe>]\n", argv[0]);
     return 2;
   }
-  g_ui_path = argv[1];
-  if (argc > 2) g_program_path = argv[2];
+  if (argc > 1) g_program_path = argv[1];
   return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 // Drives the real window from another process, as a user and the system do:
 // it starts diedre.exe (with the show requests a launcher passes), finds its
 // windows, reads texts, focus and selections through window messages, and
-// types and clicks with SendInput.
+// types and clicks with SendInput. What the window should show at start
+// (caption, texts, tab order, designed place and size) is read from the form
+// table the build's reader made from form/diedre.ui.
 //
 // The decimal separator's change is checked in the form test, in-process:
 // Wine keeps each process's copy of the regional settings until it ends, so a
@@ -34,8 +36,9 @@ namespace {
 
 namespace index = platform::win32::generated::index;
 using platform::win32::generated::kControls;
+using platform::win32::generated::kForm;
 
-constexpr wchar_t kCaption[] = L"Calcul de l'Angle de deux plans";
+const std::wstring kCaption = kForm.caption;
 constexpr wchar_t kStartupAngle[] = L"126.788833558909";
 constexpr DWORD kDeadline = 10000;  // ms; only a fault waits this long
 
@@ -365,8 +368,17 @@ Box ReadBox(HWND hwnd) {
 
 // --- The scenarios --------------------------------------------------------------
 
-const char* const kTabOrder[] = {"ed_xa", "ed_ya", "ed_za", "ed_zb", "ed_yb", "ed_xb", "ed_zc",
-                                 "ed_yc", "ed_xc", "ed_zs", "ed_ys", "ed_xs", "ed_Angl", "Calcul"};
+// The controls' names in tab order.
+std::vector<std::string> TabOrder() {
+  std::vector<std::string> order(kForm.tab_stops);
+  for (const auto& control : kControls) {
+    if (control.tab_order != platform::win32::kNoTabStop) {
+      order.at(static_cast<std::size_t>(control.tab_order)) = Narrow(control.name);
+    }
+  }
+  return order;
+}
+const std::vector<std::string> kTabOrder = TabOrder();
 
 void StartupState(const Program& p) {
   Step("start-up state");
@@ -376,18 +388,14 @@ void StartupState(const Program& p) {
   CHECK(IsWindowVisible(p.app) && GetWindow(p.app, GW_OWNER) == nullptr,
         "the application window is not a visible unowned window (the task-bar entry)");
   CHECK((GetWindowLongW(p.form, GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0, "the form has a task-bar entry of its own");
-  const struct {
-    std::size_t box;
-    const wchar_t* text;
-  } boxes[] = {{index::ed_xa, L"20"},  {index::ed_ya, L"50"},  {index::ed_za, L"100"}, {index::ed_xb, L"90"},
-               {index::ed_yb, L"100"}, {index::ed_zb, L"80"},  {index::ed_xc, L"50"},  {index::ed_yc, L"150"},
-               {index::ed_zc, L"110"}, {index::ed_xs, L"70"},  {index::ed_ys, L"30"},  {index::ed_zs, L"10"},
-               {index::ed_Angl, L""}};
-  for (const auto& b : boxes) {
-    CHECK(Text(p.Control(b.box)) == b.text, "%s holds '%s', expected '%s'", Narrow(kControls[b.box].name).c_str(),
-          Narrow(Text(p.Control(b.box))).c_str(), Narrow(b.text).c_str());
+  // Every box and the button with its designed text.
+  for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    const auto kind = kControls[i].kind;
+    if (kind != platform::win32::ControlKind::kEdit && kind != platform::win32::ControlKind::kButton) continue;
+    CHECK(Text(p.Control(i)) == kControls[i].text, "%s holds '%s', expected '%s'", Narrow(kControls[i].name).c_str(),
+          Narrow(Text(p.Control(i))).c_str(), Narrow(kControls[i].text).c_str());
   }
-  ExpectFocus(p, "ed_xa", "at start");
+  ExpectFocus(p, kTabOrder.front().c_str(), "at start");
   CHECK(Selection(p.Control(index::ed_xa)) == std::make_pair(0, 2), "at start ed_xa selects %d..%d, expected 0..2",
         Selection(p.Control(index::ed_xa)).first, Selection(p.Control(index::ed_xa)).second);
   CHECK(p.Active() == p.form, "the form is not the active window");
@@ -395,10 +403,10 @@ void StartupState(const Program& p) {
 
 void TabCycle(const Program& p) {
   Step("Tab and Shift+Tab");
-  const std::size_t n = std::size(kTabOrder);
+  const std::size_t n = kTabOrder.size();
   for (std::size_t step = 1; step <= n; ++step) {
     SendKey(VK_TAB);
-    const char* want = kTabOrder[step % n];
+    const char* want = kTabOrder[step % n].c_str();
     ExpectFocus(p, want, "Tab");
     HWND f = p.Focus();
     if (ClassOf(f) == L"Edit") {
@@ -409,7 +417,7 @@ void TabCycle(const Program& p) {
   }
   for (std::size_t step = 1; step <= n; ++step) {
     SendKey(VK_TAB, true);
-    ExpectFocus(p, kTabOrder[(n - step) % n], "Shift+Tab");
+    ExpectFocus(p, kTabOrder[(n - step) % n].c_str(), "Shift+Tab");
   }
 }
 
@@ -623,9 +631,10 @@ void StartRequests(const std::wstring& exe) {
     CHECK(!IsIconic(p.form) && !IsZoomed(p.form), "the restored form is not in its normal state");
     RECT r;
     GetWindowRect(p.form, &r);
-    CHECK(r.left == 383 && r.top == 264 && r.right - r.left == 655 && r.bottom - r.top == 487,
-          "restored at (%ld, %ld) %ld x %ld, expected (383, 264) 655 x 487", r.left, r.top, r.right - r.left,
-          r.bottom - r.top);
+    CHECK(r.left == kForm.left && r.top == kForm.top && r.right - r.left == kForm.width &&
+              r.bottom - r.top == kForm.height,
+          "restored at (%ld, %ld) %ld x %ld, expected (%d, %d) %d x %d", r.left, r.top, r.right - r.left,
+          r.bottom - r.top, kForm.left, kForm.top, kForm.width, kForm.height);
     ExpectFocus(p, "ed_xa", "after the restore");
     Close(p);
   }

@@ -1,0 +1,415 @@
+#!/usr/bin/env python3
+"""The one reader of the form description (form/diedre.ui).
+
+read_form() parses the description with an XML parser and returns a plain
+data model of the form: its class, name, caption, designed place and outer
+size, the canvas's minimum size, the font's face and character height, each
+control's name, kind, rectangle, text, accessible name and background colour
+in creation order, and the tab order. Whitespace, line breaks and the order
+of attributes do not matter; anything a window needs that the description
+lacks stops with a FormError naming it.
+
+The emitters turn the model into what each window is built from:
+win32_table() the C++ form table of the Windows window (and of the window
+tests), json_model() the same model as JSON for any other reader.
+
+    form_reader.py [--win32-table OUT.h] [--json OUT.json] FORM.ui
+
+Each output is rewritten only when its bytes change, so that what includes
+it is not rebuilt for nothing.
+"""
+
+from __future__ import annotations
+
+import argparse
+import dataclasses
+import json
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+from dataclasses import dataclass
+from typing import Optional
+
+
+class FormError(Exception):
+    """The description cannot give what a window needs."""
+
+
+@dataclass(frozen=True)
+class Colour:
+    red: int
+    green: int
+    blue: int
+
+
+@dataclass(frozen=True)
+class Control:
+    name: str
+    kind: str  # "image", "label", "edit" or "button"
+    left: int
+    top: int
+    width: int
+    height: int
+    text: str
+    accessible_name: str
+    colour: Optional[Colour]  # None: the form's colour
+    tab_order: Optional[int]  # 0 for the first control Tab reaches; None: no tab stop
+
+
+@dataclass(frozen=True)
+class Form:
+    class_name: str
+    name: str
+    caption: str
+    left: int  # the designed place and outer size, at 96 pixels per inch
+    top: int
+    width: int
+    height: int
+    canvas_width: int  # the canvas's minimum size: below it, scroll bars
+    canvas_height: int
+    font_face: str
+    font_height: int  # negative: the height of the characters alone, in pixels
+    controls: tuple[Control, ...]
+    tab_order: tuple[str, ...]
+
+
+KINDS = ("image", "label", "edit", "button")
+# The toolkit's classes the windows know, by kind.
+_BASE_KINDS = {"QLabel": "label", "QLineEdit": "edit", "QPushButton": "button"}
+_IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
+
+
+def _text(element: Optional[ET.Element]) -> str:
+    """An element's character data, whitespace around it dropped."""
+    if element is None or element.text is None:
+        return ""
+    return element.text.strip()
+
+
+def _properties(widget: ET.Element) -> dict[str, ET.Element]:
+    """A widget's own properties (not its children's), by name."""
+    found: dict[str, ET.Element] = {}
+    for prop in widget.findall("property"):
+        name = prop.get("name")
+        if name is None:
+            raise FormError(f"{_what(widget)}: a property without a name")
+        if name in found:
+            raise FormError(f"{_what(widget)}: the property {name} twice")
+        found[name] = prop
+    return found
+
+
+def _what(widget: ET.Element) -> str:
+    return widget.get("name") or "a widget without a name"
+
+
+def _value(prop: ET.Element, tag: str, owner: str) -> ET.Element:
+    value = prop.find(tag)
+    if value is None:
+        raise FormError(f"{owner}: the property {prop.get('name')} holds no <{tag}>")
+    return value
+
+
+def _int(element: Optional[ET.Element], what: str) -> int:
+    text = _text(element)
+    if not re.fullmatch(r"-?[0-9]+", text):
+        raise FormError(f"{what} is no whole number: {text!r}" if text else f"{what} is missing")
+    return int(text)
+
+
+def _number(props: dict[str, ET.Element], name: str, owner: str) -> int:
+    if name not in props:
+        raise FormError(f"{owner} has no {name}")
+    return _int(_value(props[name], "number", owner), f"{owner}'s {name}")
+
+
+def _string(props: dict[str, ET.Element], name: str, owner: str, required: bool = False) -> str:
+    if name not in props:
+        if required:
+            raise FormError(f"{owner} has no {name}")
+        return ""
+    value = _value(props[name], "string", owner)
+    # A string keeps its spaces as written: the text is the value itself.
+    return value.text or ""
+
+
+def _rect(props: dict[str, ET.Element], owner: str) -> tuple[int, int, int, int]:
+    if "geometry" not in props:
+        raise FormError(f"{owner} has no geometry")
+    rect = _value(props["geometry"], "rect", owner)
+    x, y, w, h = (_int(rect.find(t), f"{owner}'s geometry {t}") for t in ("x", "y", "width", "height"))
+    if w < 0 or h < 0:
+        raise FormError(f"{owner}'s geometry has a negative size")
+    return x, y, w, h
+
+
+def _size(props: dict[str, ET.Element], name: str, owner: str) -> tuple[int, int]:
+    if name not in props:
+        raise FormError(f"{owner} has no {name}")
+    size = _value(props[name], "size", owner)
+    return tuple(_int(size.find(t), f"{owner}'s {name} {t}") for t in ("width", "height"))  # type: ignore[return-value]
+
+
+def _window_colour(props: dict[str, ET.Element], owner: str) -> Optional[Colour]:
+    """The colour a label fills its rectangle with: its palette's Window role,
+    the same in every colour group; None for the form's colour."""
+    if "styleSheet" in props and _text(_value(props["styleSheet"], "string", owner)):
+        raise FormError(f"{owner}: a styleSheet, which the Windows form cannot show; "
+                        "give the colour as the palette's Window role")
+    if "palette" not in props:
+        return None
+    palette = _value(props["palette"], "palette", owner)
+    colours = []
+    for group in ("active", "inactive", "disabled"):
+        role = None
+        for candidate in palette.findall(f"{group}/colorrole"):
+            if candidate.get("role") == "Window":
+                role = candidate
+        if role is None:
+            colours.append(None)
+            continue
+        colour = role.find("brush/color")
+        if colour is None:
+            raise FormError(f"{owner}: the palette's Window role in {group} has no colour")
+        rgb = []
+        for t in ("red", "green", "blue"):
+            v = _int(colour.find(t), f"{owner}'s {group} Window {t}")
+            if not 0 <= v <= 255:
+                raise FormError(f"{owner}'s {group} Window {t} is out of 0..255: {v}")
+            rgb.append(v)
+        colours.append(Colour(*rgb))
+    given = [c for c in colours if c is not None]
+    if not given:
+        return None
+    if len(given) != len(colours) or any(c != given[0] for c in given):
+        raise FormError(f"{owner}: the palette's Window colour differs between the active, inactive "
+                        "and disabled groups; the Windows form shows one colour")
+    return given[0]
+
+
+def _kinds(root: ET.Element) -> dict[str, str]:
+    """Each class the description uses, custom ones resolved to the toolkit
+    class they extend."""
+    extends: dict[str, str] = {}
+    for custom in root.findall("customwidgets/customwidget"):
+        extends[_text(custom.find("class"))] = _text(custom.find("extends"))
+
+    def base(cls: str) -> str:
+        seen = set()
+        while cls in extends and cls not in seen:
+            seen.add(cls)
+            cls = extends[cls]
+        return cls
+
+    return {cls: base(cls) for cls in set(extends) | set(_BASE_KINDS)}
+
+
+def read_form(path: str) -> Form:
+    """The form of the description at `path`."""
+    try:
+        root = ET.parse(path).getroot()
+    except ET.ParseError as e:
+        raise FormError(f"not well-formed XML: {e}") from None
+    except OSError as e:
+        raise FormError(f"cannot read it: {e.strerror}") from None
+    if root.tag != "ui":
+        raise FormError(f"the root element is <{root.tag}>, not <ui>")
+    class_name = _text(root.find("class"))
+    if not class_name:
+        raise FormError("no form class (<class>)")
+    form = root.find("widget")
+    if form is None:
+        raise FormError("no form (<widget> under <ui>)")
+    form_name = form.get("name") or ""
+    if not form_name:
+        raise FormError("the form has no name")
+    props = _properties(form)
+    owner = f"the form {form_name}"
+    caption = _string(props, "windowTitle", owner, required=True)
+    left = _number(props, "left", owner)
+    top = _number(props, "top", owner)
+    font_height = _number(props, "fontHeight", owner)
+    if "font" not in props:
+        raise FormError(f"{owner} has no font")
+    font_face = _text(_value(props["font"], "font", owner).find("family"))
+    if not font_face:
+        raise FormError(f"{owner} has no font family")
+    x, y, width, height = _rect(props, owner)
+    if (x, y) != (0, 0):
+        raise FormError(f"{owner}'s geometry is not at 0, 0")
+
+    kinds = _kinds(root)
+    canvas_size = None
+    found: list[tuple[ET.Element, str]] = []
+    for widget in form.iter("widget"):
+        if widget is form:
+            continue
+        cls = widget.get("class") or ""
+        name = widget.get("name") or ""
+        if not cls or not name:
+            raise FormError(f"{name or 'a widget'}: a widget without class or name")
+        if cls == "QWidget":
+            # The canvas the Qt window scrolls: no control of the form, but
+            # its minimum size is where the scroll bars start.
+            if canvas_size is not None:
+                raise FormError(f"{name}: a second canvas")
+            canvas_size = _size(_properties(widget), "minimumSize", f"the canvas {name}")
+            continue
+        found.append((widget, cls))
+    if canvas_size is None:
+        raise FormError(f"{owner} has no canvas (a QWidget with a minimumSize)")
+
+    tab_order = tuple(_text(stop) for stop in root.findall("tabstops/tabstop"))
+    if not tab_order:
+        raise FormError("no tab order (<tabstops>)")
+    if len(set(tab_order)) != len(tab_order):
+        raise FormError("a control twice in the tab order")
+
+    controls = []
+    names = set()
+    for widget, cls in found:
+        name = widget.get("name") or ""
+        if not _IDENTIFIER.match(name):
+            raise FormError(f"{name!r}: a control's name must be a C++ identifier")
+        if name in names:
+            raise FormError(f"{name}: two controls of that name")
+        names.add(name)
+        wprops = _properties(widget)
+        base = kinds.get(cls, cls)
+        if base not in _BASE_KINDS:
+            raise FormError(f"{name}: no Windows control for class {cls}")
+        kind = _BASE_KINDS[base]
+        if kind == "label" and "pixmap" in wprops:
+            kind = "image"
+        cx, cy, cw, ch = _rect(wprops, name)
+        colour = _window_colour(wprops, name) if kind == "label" else None
+        controls.append(Control(
+            name=name, kind=kind, left=cx, top=cy, width=cw, height=ch,
+            text=_string(wprops, "text", name),
+            accessible_name=_string(wprops, "accessibleName", name),
+            colour=colour,
+            tab_order=tab_order.index(name) if name in tab_order else None))
+    for stop in tab_order:
+        if stop not in names:
+            raise FormError(f"the tab stop {stop} is no control")
+    for control in controls:
+        if control.tab_order is not None and control.kind in ("image", "label"):
+            raise FormError(f"the tab stop {control.name} is a {control.kind}, which takes no focus")
+
+    return Form(class_name=class_name, name=form_name, caption=caption, left=left, top=top,
+                width=width, height=height, canvas_width=canvas_size[0], canvas_height=canvas_size[1],
+                font_face=font_face, font_height=font_height, controls=tuple(controls),
+                tab_order=tab_order)
+
+
+# --- The emitters --------------------------------------------------------------
+
+def _wide(text: str, what: str) -> str:
+    """A C++ wide literal of `text` (UTF-8 source characters as they are)."""
+    for c in text:
+        if ord(c) < 0x20 or ord(c) == 0x7F:
+            raise FormError(f"{what}: a control character (U+{ord(c):04X}), which the Windows form cannot show")
+    return 'L"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+_KIND_NAMES = {"image": "kImage", "label": "kLabel", "edit": "kEdit", "button": "kButton"}
+
+
+def win32_table(form: Form, source: str) -> str:
+    """The C++ form table of the Windows window (platform/win32/form_description.h)."""
+    rows = []
+    indices = []
+    accessible = []
+    for i, c in enumerate(form.controls):
+        colour = "kParentColour" if c.colour is None else \
+            f"Colour{{false, {c.colour.red}, {c.colour.green}, {c.colour.blue}}}"
+        tab = "kNoTabStop" if c.tab_order is None else str(c.tab_order)
+        rows.append(f"    {{{_wide(c.name, c.name)}, ControlKind::{_KIND_NAMES[c.kind]}, "
+                    f"{{{c.left}, {c.top}, {c.width}, {c.height}}}, {_wide(c.text, c.name)}, {tab}, {colour}}},\n")
+        indices.append(f"inline constexpr std::size_t {c.name} = {i};\n")
+        accessible.append(f"    {_wide(c.accessible_name, c.name)},\n")
+    return (
+        f"// Generated at build time from the form description {source} by form/form_reader.py.\n"
+        "// Change the form description, not this file.\n"
+        "#pragma once\n"
+        "\n"
+        "#include <cstddef>\n"
+        "#include <iterator>\n"
+        "\n"
+        "#include \"platform/win32/form_description.h\"\n"
+        "\n"
+        "namespace platform::win32::generated {\n"
+        "\n"
+        "inline constexpr ControlDescription kControls[] = {\n"
+        f"{''.join(rows)}}};\n"
+        "\n"
+        "inline constexpr FormDescription kForm{\n"
+        f"    {_wide(form.class_name, 'the form class')}, {_wide(form.name, 'the form name')}, "
+        f"{_wide(form.caption, 'the caption')},\n"
+        f"    {form.left}, {form.top}, {form.width}, {form.height},\n"
+        f"    {_wide(form.font_face, 'the font family')}, {form.font_height},\n"
+        f"    kControls, {len(form.tab_order)}}};\n"
+        "\n"
+        "// Each control's place in kControls, by its name.\n"
+        "namespace index {\n"
+        f"{''.join(indices)}}}  // namespace index\n"
+        "\n"
+        "// What the Qt window and the tests read besides: the canvas's minimum size\n"
+        "// (below it the scroll bars show), and each control's accessible name.\n"
+        f"inline constexpr int kCanvasWidth = {form.canvas_width};\n"
+        f"inline constexpr int kCanvasHeight = {form.canvas_height};\n"
+        "inline constexpr const wchar_t* kAccessibleNames[] = {\n"
+        f"{''.join(accessible)}}};\n"
+        "static_assert(std::size(kAccessibleNames) == std::size(kControls));\n"
+        "\n"
+        "}  // namespace platform::win32::generated\n")
+
+
+def json_model(form: Form) -> str:
+    """The model as JSON: the form's fields, its controls as objects in
+    creation order, a label's colour as [red, green, blue] or null."""
+    data = dataclasses.asdict(form)
+    for control in data["controls"]:
+        colour = control["colour"]
+        control["colour"] = None if colour is None else [colour["red"], colour["green"], colour["blue"]]
+    data["tab_order"] = list(form.tab_order)
+    return json.dumps(data, ensure_ascii=False, indent=1) + "\n"
+
+
+def _write_if_changed(path: str, text: str) -> None:
+    data = text.encode("utf-8")
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main(argv: list[str]) -> int:
+    parser = argparse.ArgumentParser(description="Reads the form description and writes what the windows are built from.")
+    parser.add_argument("form", help="the form description (.ui)")
+    parser.add_argument("--win32-table", metavar="OUT", help="the C++ form table")
+    parser.add_argument("--json", metavar="OUT", help="the model as JSON")
+    args = parser.parse_args(argv)
+    try:
+        form = read_form(args.form)
+        outputs = []
+        if args.win32_table:
+            outputs.append((args.win32_table, win32_table(form, os.path.basename(args.form))))
+        if args.json:
+            outputs.append((args.json, json_model(form)))
+    except FormError as e:
+        print(f"{args.form}: {e}", file=sys.stderr)
+        return 1
+    for path, text in outputs:
+        _write_if_changed(path, text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
