@@ -137,7 +137,6 @@ void LabelFitTest::wholeText() {
 
 int main(int argc, char** argv) {
   numeric::fpu::LoadStartupSettings();
-  platform::ReadFormatSettings();
   platform::TApplication application(argv[0]);
   LabelFitTest test;
   return QTest::qExec(&test, argc, argv);
