@@ -337,11 +337,11 @@ TForm::PaintedLabel TForm::Painted(HDC dc, const ControlDescription& control) co
 
 TForm::PaintedLabel TForm::Painted(std::size_t index) const {
   const ControlDescription& control = description_.controls[index];
-  HDC dc = GetDC(handle_);
-  const HGDIOBJ old = SelectObject(dc, font_);
+  HDC dc = GetDC(Handle());
+  const HGDIOBJ old = SelectObject(dc, font_.get());
   const PaintedLabel painted = Painted(dc, control);
   SelectObject(dc, old);
-  ReleaseDC(handle_, dc);
+  ReleaseDC(Handle(), dc);
   return painted;
 }
 
