@@ -150,6 +150,18 @@ Value Aimed(Rng& r, Value a, Value b, int op) {
   return {b.significand, static_cast<std::uint16_t>((b.sign_exponent & 0x8000) | eb)};
 }
 
+// A square root's operand whose significand is a square or next to one: a
+// 32-bit t squared, moved by up to two units, with its leading bit at the
+// top. With the exponent's parity right the root is exact, or the remainder
+// is a unit or two either side of 0 or of 2 root, where the last correction
+// of an estimated root decides.
+Value NextToASquare(Rng& r) {
+  const std::uint64_t t = r.Next() >> 32 | 0x80000000ULL;
+  std::uint64_t s = t * t + static_cast<std::uint64_t>(r.Between(-2, 2));
+  s <<= std::countl_zero(s);
+  return {s, static_cast<std::uint16_t>(r.Between(1, 0x7FFE))};
+}
+
 // ---- Arithmetic against the x87 --------------------------------------------
 
 constexpr std::array<const char*, 5> kOpNames = {"add", "sub", "mul", "div", "sqrt"};
@@ -168,8 +180,9 @@ TEST(SoftEngineSweep, ArithmeticMatchesTheX87BitForBitWithFlags) {
   std::uint64_t printed = 0;
   for (std::uint64_t i = 0; i < cases; ++i) {
     const int op = static_cast<int>(i % 5);
-    const Value a = Operand(r);
+    Value a = Operand(r);
     const Value b = Aimed(r, a, Operand(r), op);
+    if (op == 4 && r.Below(4) == 0) a = NextToASquare(r);
     soft::Flags f;
     Value got;
     x87::Outcome want;
