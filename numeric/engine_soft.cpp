@@ -909,9 +909,180 @@ bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, 
   return true;
 }
 
+// ---- The first pass, in two words ----------------------------------------
+//
+// The same reductions, in fixed point with 126 fraction bits in one unsigned
+// __int128 (values below 4), every error bound in units of 2^-126 worked out
+// by hand below and rounded up, and the same Ziv test. Only a pair the test
+// cannot settle (a result within some 2^-120 of a rounding boundary, or of
+// the tininess threshold) goes on to the passes above, which stay the
+// reference.
+//   - t < 2^-4: q = num / den of the significands, z = q^2 2^-2d, and
+//     atan(t) = q g(z) 2^-d with g(z) = sum (-1)^n z^n / (2n+1) to the
+//     first term below 2^-130, by Horner's rule;
+//   - otherwise t = q 2^-d to 126 bits, k = round(128 t) and
+//     atan(t) = atan(k/128) + atan(u), u = (t - k/128) / (1 + t k/128),
+//     |u| <= 2^-8 (give or take the error of t), atan(u) = u g(u^2) with
+//     eight terms; 1 / (1 + t k/128) from a 64-bit quotient and one Newton
+//     step. atan(k/128), pi/2 and pi come from numeric/atan_table.inc
+//     (tools/gen_atan_table.c, MPFR), each within half a unit.
+
+#include "numeric/atan_table.inc"
+
+constexpr u128 Words(const std::uint64_t (&c)[2]) { return (u128{c[0]} << 64) | c[1]; }
+
+constexpr int kQ = 126;  // fraction bits
+constexpr u128 kOne = u128{1} << kQ;
+
+// floor(a b / 2^126) for a b < 2^254: the truncation loses less than a unit.
+u128 Mul126(u128 a, u128 b) {
+  const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
+  const u64 b0 = static_cast<u64>(b), b1 = static_cast<u64>(b >> 64);
+  const u128 p00 = u128{a0} * b0, p01 = u128{a0} * b1, p10 = u128{a1} * b0, p11 = u128{a1} * b1;
+  const u128 mid = (p00 >> 64) + static_cast<u64>(p01) + static_cast<u64>(p10);
+  const u128 high = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);  // bits 128 and up
+  return (high << 2) | (static_cast<u64>(mid) >> 62);
+}
+
+// floor(2^126 / (2n + 1)), n = 0 .. 16: within a unit.
+struct InverseOdds {
+  u128 c[17];
+};
+constexpr InverseOdds MakeInverseOdds() {
+  InverseOdds t{};
+  for (unsigned n = 0; n < 17; ++n) t.c[n] = kOne / (2 * n + 1);
+  return t;
+}
+constexpr InverseOdds kInverseOdd = MakeInverseOdds();
+
+// sum_{n < terms} (-1)^n z^n / (2n+1) for z <= 2^-8 (2^126 z given within
+// ez units), by Horner's rule from the last term. Each step c_n - z h adds a
+// unit for c_n, a unit for the product, z times the error of h (which stays
+// below 8) and h <= 1 times ez: below ez + 3 in all, the last step's c_0
+// being exact. The terms left out are the caller's.
+u128 SeriesG(u128 z, int terms) {
+  u128 h = kInverseOdd.c[terms - 1];
+  for (int n = terms - 2; n >= 0; --n) h = kInverseOdd.c[n] - Mul126(z, h);
+  return h;
+}
+
+// floor(2^126 a / b) for significands a <= 2b: within a unit.
+u128 Quotient126(u64 a, u64 b) {
+  const u128 n = u128{a} << 62;
+  const u64 hi = static_cast<u64>(n / b);
+  const u64 rest = static_cast<u64>(n - u128{hi} * b);  // < b
+  const u64 lo = static_cast<u64>((u128{rest} << 64) / b);
+  return (u128{hi} << 64) | lo;
+}
+
+// 2^252 / D for 2^126 <= D <= 2^127, within 18 units: r0 = 2^124 / (D >> 64)
+// is 2^62 / D to a relative 2^-61, the step r0 (2 - D r0) squares that
+// (2^-122, 16 units at most), and its two products lose a unit each.
+u128 Reciprocal126(u128 d) {
+  const u64 d64 = static_cast<u64>(d >> 64);
+  const u128 r0 = ((u128{1} << 124) / d64) << 64;
+  const u128 e = (u128{2} << kQ) - Mul126(d, r0);
+  return Mul126(r0, e);
+}
+
+struct FastApproximation {
+  u128 v;       // |atan2| within err units of v 2^(scale - 126)
+  int scale;
+  u128 err;
+};
+
+FastApproximation FastEvaluate(const Unpacked& uy, const Unpacked& ux) {
+  const bool y_larger = uy.exponent > ux.exponent ||
+                        (uy.exponent == ux.exponent && uy.significand > ux.significand);
+  const Unpacked& num = y_larger ? ux : uy;
+  const Unpacked& den = y_larger ? uy : ux;
+  const int d = den.exponent - num.exponent;  // >= 0
+  // q < 2 within 1 unit (q <= 1 when d = 0).
+  const u128 q = Quotient126(num.significand, den.significand);
+  u128 a, a_err;  // atan(t), absolute
+  if (d >= 5) {
+    // q^2 within 2q + 1 + 1 <= 6, z within 6 2^-2d + 1 <= 2 (shifted out
+    // entirely, it is below a unit).
+    const u128 qq = Mul126(q, q);
+    const u128 z = 2 * d >= 128 ? 0 : qq >> (2 * d);
+    // z <= 2^(2 - 2d): z^terms <= 2^-130 with terms (2d - 2) >= 130.
+    const int terms = (130 + 2 * d - 3) / (2 * d - 2);
+    const u128 g = SeriesG(z, terms);  // within 2 + 3 + 1 for the tail = 6
+    // w = q g within q 6 + g 1 + 1 <= 14.
+    const u128 w = Mul126(q, g);
+    if (!y_larger && !ux.negative) return {w, -d, 14};
+    a = d >= 128 ? 0 : w >> d;  // within 14 2^-5 + 1 <= 2
+    a_err = 2;
+  } else {
+    const u128 t = q >> d;  // in [2^-5, 1], within 2
+    const u64 k = static_cast<u64>((t + (u128{1} << (kQ - 8))) >> (kQ - 7));  // round(128 t)
+    const u128 c = u128{k} << (kQ - 7);
+    const bool u_negative = t < c;
+    const u128 n = u_negative ? c - t : t - c;  // within 2
+    // 1 + t k/128 in [1, 2], within 2 k/128 + 1 <= 3.
+    const u128 den_u = kOne + (t >> 7) * k + (((t & 127) * k) >> 7);
+    // u = n / den_u: within 2 from n (den_u >= 1), 3 n / den_u^2 < 1 from
+    // den_u, n 18 < 1 from the reciprocal and 1 from the product: 5.
+    const u128 u = Mul126(n, Reciprocal126(den_u));
+    // u^2 within 2 u 5 + 1 <= 2; g within 2 + 3, and the tail
+    // u^16 / 17 < 2^-128: 6.
+    const u128 g = SeriesG(Mul126(u, u), 8);
+    // atan(u) = u g within u 6 + g 5 + 1 <= 7.
+    const u128 atan_u = Mul126(u, g);
+    const u128 base = Words(kAtanOf128ths[k]);  // within 1/2; >= atan(4/128) > atan_u
+    a = u_negative ? base - atan_u : base + atan_u;
+    a_err = 8;
+  }
+  const u128 half_pi = Words(kHalfPi), pi = Words(kPi);  // each within 1/2
+  if (!ux.negative) {
+    if (!y_larger) return {a, 0, a_err};
+    return {half_pi - a, 0, a_err + 1};
+  }
+  if (!y_larger) return {pi - a, 0, a_err + 1};
+  return {half_pi + a, 0, a_err + 1};
+}
+
+// v 2^(scale - 126), inexact, rounded to the format.
+Value RoundInexact126(u128 v, int scale, bool negative, Flags& flags) {
+  const u64 hi = static_cast<u64>(v >> 64);
+  const int lead = hi != 0 ? 64 + 63 - std::countl_zero(hi) : 63 - std::countl_zero(static_cast<u64>(v));
+  return RoundPack(negative, lead - kQ + scale, (v << (127 - lead)) | 1, flags);
+}
+
+// The Ziv test on the first pass, as RoundIfSettled.
+bool FastSettled(const FastApproximation& a, bool negative, Value& out, Flags& flags) {
+  if (a.v <= a.err) return false;
+  Flags f_lo, f_hi;
+  const Value r_lo = RoundInexact126(a.v - a.err, a.scale, negative, f_lo);
+  const Value r_hi = RoundInexact126(a.v + a.err, a.scale, negative, f_hi);
+  if (!SameBits(r_lo, r_hi) || f_lo.bits != f_hi.bits) return false;
+  out = r_lo;
+  flags.Raise(f_lo.bits);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
+
+bool Atan2Fast(Value y, Value x, Flags& flags, Value& out) {
+  const Unpacked uy = Unpack(y);
+  const Unpacked ux = Unpack(x);
+  if (uy.kind != Kind::kFinite || ux.kind != Kind::kFinite) return false;
+  Flags f;
+  DenormalOperands(uy, ux, f);
+  if (!FastSettled(FastEvaluate(uy, ux), uy.negative, out, f)) return false;
+  flags.Raise(f.bits);
+  return true;
+}
+
+AtanApproximation Atan2FastApproximation(Value y, Value x) {
+  const FastApproximation a = FastEvaluate(Unpack(y), Unpack(x));
+  // v 2^(scale - 126) = v 2^((scale + 2) - 128): two fraction words, the
+  // same units.
+  return {{static_cast<u64>(a.v), static_cast<u64>(a.v >> 64)}, a.scale + 2,
+          static_cast<u64>(a.err)};
+}
 
 AtanApproximation Atan2Approximation(Value y, Value x, int limbs) {
   const Approximation a = Evaluate(Unpack(y), Unpack(x), limbs);
@@ -955,6 +1126,8 @@ Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trac
 }  // namespace detail
 
 Value Atan2(Value y, Value x, Flags& flags) {
+  Value result;
+  if (detail::Atan2Fast(y, x, flags, result)) return result;
   return detail::Atan2From(y, x, flags, detail::kFirstLimbs, nullptr);
 }
 
