@@ -142,6 +142,39 @@ Value NormaliseRoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
   return RoundPack(negative, exponent - shift, sig << shift, flags);
 }
 
+// The short way for the common case, normal operands and a normal result:
+// an operand is normal when its exponent field lies in 1..0x7FFE and its
+// leading bit is set.
+constexpr bool Normal(Value v) {
+  return static_cast<unsigned>((v.sign_exponent & 0x7FFF) - 1) < 0x7FFEU && (v.significand & kLeadingBit) != 0;
+}
+
+// RoundPack for a result known to be normal before rounding (biased exponent
+// in 1..0x7FFE, bit 127 of sig set); false, with nothing done, when rounding
+// carries it to overflow or the exponent is out of that range, for RoundPack
+// to deal with.
+inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& flags, Value& out) {
+  if (static_cast<unsigned>(biased - 1) >= 0x7FFEU) return false;
+  u64 hi = static_cast<u64>(sig >> 64);
+  const u64 lo = static_cast<u64>(sig);
+  const bool up = (lo >> 63) != 0 && ((lo << 1) != 0 || (hi & 1) != 0);
+  hi += up ? 1 : 0;
+  if (hi == 0) {  // carried out: 2^64
+    if (biased == 0x7FFE) return false;
+    hi = kLeadingBit;
+    ++biased;
+  }
+  if (lo != 0) flags.Raise(kInexact);
+  out = {hi, static_cast<std::uint16_t>(sign | biased)};
+  return true;
+}
+
+// The leading zeros of a non-zero 128-bit number.
+inline int CountLeadingZeros128(u128 x) {
+  const u64 hi = static_cast<u64>(x >> 64);
+  return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<u64>(x));
+}
+
 // A finite non-zero operand packed again: a pseudo-denormal comes out as the
 // unit writes it.
 Value Repack(const Unpacked& u, Flags& flags) {
@@ -230,10 +263,54 @@ Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
 
 }  // namespace
 
-Value Add(Value a, Value b, Flags& flags) { return AddSigned(a, b, false, flags); }
-Value Sub(Value a, Value b, Flags& flags) { return AddSigned(a, b, true, flags); }
+// a + b (b's sign flipped for a subtraction) for normal a, b with a normal
+// result, as AddFinite computes it; false otherwise, with no flag raised.
+inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags, Value& out) {
+  if (!Normal(a) || !Normal(b)) return false;
+  b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ b_sign_flip);
+  // |a| >= |b|: the exponent field, then the significand, order the magnitude.
+  const int fa = a.sign_exponent & 0x7FFF, fb = b.sign_exponent & 0x7FFF;
+  if (fa < fb || (fa == fb && a.significand < b.significand)) std::swap(a, b);
+  const int ea = a.sign_exponent & 0x7FFF;
+  const int d = ea - (b.sign_exponent & 0x7FFF);
+  const u128 big = u128{a.significand} << 63;
+  const u128 small = ShiftRightJam(u128{b.significand} << 63, d);
+  const std::uint16_t sign = a.sign_exponent & kSign;
+  u128 sig;
+  if (((a.sign_exponent ^ b.sign_exponent) & kSign) == 0) {
+    sig = big + small;
+  } else {
+    sig = big - small;
+    if (sig == 0) {
+      out = Zero(false);  // exact cancellation: +0 at nearest
+      return true;
+    }
+  }
+  const int shift = CountLeadingZeros128(sig);
+  return RoundPackNormal(sign, ea + 1 - shift, sig << shift, flags, out);
+}
+
+Value Add(Value a, Value b, Flags& flags) {
+  Value result;
+  if (AddNormal(a, b, 0, flags, result)) return result;
+  return AddSigned(a, b, false, flags);
+}
+Value Sub(Value a, Value b, Flags& flags) {
+  Value result;
+  if (AddNormal(a, b, kSign, flags, result)) return result;
+  return AddSigned(a, b, true, flags);
+}
 
 Value Mul(Value a, Value b, Flags& flags) {
+  if (Normal(a) && Normal(b)) {
+    // The exact product, in [2^126, 2^128).
+    const u128 p = u128{a.significand} * b.significand;
+    const int shift = static_cast<int>(static_cast<u64>(p >> 127) ^ 1);
+    const int biased = (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - shift;
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
+    Value result;
+    if (RoundPackNormal(sign, biased, p << shift, flags, result)) return result;
+  }
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   Value result;
@@ -250,7 +327,28 @@ Value Mul(Value a, Value b, Flags& flags) {
   return NormaliseRoundPack(negative, ua.exponent + ub.exponent + 1, p, flags);
 }
 
+// The quotient of two significands in [1/2, 2) to 128 bits, with the
+// remainder as a sticky bit, and its leading bit at 127: a < b is shifted
+// one place more, which `lower` says.
+inline u128 DivideSignificands(u64 a, u64 b, bool& lower) {
+  lower = a < b;
+  const u128 n = u128{a} << (lower ? 64 : 63);
+  const u64 q_hi = static_cast<u64>(n / b);
+  const u128 r = static_cast<u128>(n - u128{q_hi} * b) << 64;  // the remainder < b, shifted
+  const u64 q_lo = static_cast<u64>(r / b);
+  const bool rest = r != u128{q_lo} * b;
+  return (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
+}
+
 Value Div(Value a, Value b, Flags& flags) {
+  if (Normal(a) && Normal(b)) {
+    bool lower;
+    const u128 sig = DivideSignificands(a.significand, b.significand, lower);
+    const int biased = (a.sign_exponent & 0x7FFF) - (b.sign_exponent & 0x7FFF) + kBias - (lower ? 1 : 0);
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
+    Value result;
+    if (RoundPackNormal(sign, biased, sig, flags, result)) return result;
+  }
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   Value result;
@@ -268,19 +366,9 @@ Value Div(Value a, Value b, Flags& flags) {
   if (a_zero || b_inf) return Zero(negative);
   // The quotient of the significands in [1, 2) to 128 bits, the remainder as
   // the sticky bit.
-  const u64 sb = ub.significand;
-  int exponent = ua.exponent - ub.exponent;
-  u128 n = u128{ua.significand} << 63;
-  if (ua.significand < sb) {
-    n <<= 1;
-    --exponent;
-  }
-  const u64 q_hi = static_cast<u64>(n / sb);
-  const u128 r = (n % sb) << 64;
-  const u64 q_lo = static_cast<u64>(r / sb);
-  const bool rest = (r % sb) != 0;
-  const u128 sig = (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
-  return RoundPack(negative, exponent, sig, flags);
+  bool lower;
+  const u128 sig = DivideSignificands(ua.significand, ub.significand, lower);
+  return RoundPack(negative, ua.exponent - ub.exponent - (lower ? 1 : 0), sig, flags);
 }
 
 namespace {
