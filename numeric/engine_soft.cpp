@@ -238,7 +238,7 @@ Value AddFinite(Unpacked a, Unpacked b, Flags& flags) {
   return NormaliseRoundPack(a.negative, a.exponent + 1, diff, flags);
 }
 
-Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
+[[gnu::noinline]] Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
   Unpacked ua = Unpack(a);
   Unpacked ub = Unpack(b);
   Value result;
@@ -301,16 +301,10 @@ Value Sub(Value a, Value b, Flags& flags) {
   return AddSigned(a, b, true, flags);
 }
 
-Value Mul(Value a, Value b, Flags& flags) {
-  if (Normal(a) && Normal(b)) {
-    // The exact product, in [2^126, 2^128).
-    const u128 p = u128{a.significand} * b.significand;
-    const int shift = static_cast<int>(static_cast<u64>(p >> 127) ^ 1);
-    const int biased = (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - shift;
-    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
-    Value result;
-    if (RoundPackNormal(sign, biased, p << shift, flags, result)) return result;
-  }
+namespace {
+
+// Every case of FMUL; out of line, so that the short way stays a leaf.
+[[gnu::noinline]] Value MulGeneral(Value a, Value b, Flags& flags) {
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   Value result;
@@ -327,6 +321,23 @@ Value Mul(Value a, Value b, Flags& flags) {
   return NormaliseRoundPack(negative, ua.exponent + ub.exponent + 1, p, flags);
 }
 
+}  // namespace
+
+Value Mul(Value a, Value b, Flags& flags) {
+  if (Normal(a) && Normal(b)) {
+    // The exact product, in [2^126, 2^128).
+    const u128 p = u128{a.significand} * b.significand;
+    const int shift = static_cast<int>(static_cast<u64>(p >> 127) ^ 1);
+    const int biased = (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - shift;
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
+    Value result;
+    if (RoundPackNormal(sign, biased, p << shift, flags, result)) return result;
+  }
+  return MulGeneral(a, b, flags);
+}
+
+namespace {
+
 // The quotient of two significands in [1/2, 2) to 128 bits, with the
 // remainder as a sticky bit, and its leading bit at 127: a < b is shifted
 // one place more, which `lower` says.
@@ -340,15 +351,8 @@ inline u128 DivideSignificands(u64 a, u64 b, bool& lower) {
   return (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
 }
 
-Value Div(Value a, Value b, Flags& flags) {
-  if (Normal(a) && Normal(b)) {
-    bool lower;
-    const u128 sig = DivideSignificands(a.significand, b.significand, lower);
-    const int biased = (a.sign_exponent & 0x7FFF) - (b.sign_exponent & 0x7FFF) + kBias - (lower ? 1 : 0);
-    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
-    Value result;
-    if (RoundPackNormal(sign, biased, sig, flags, result)) return result;
-  }
+// Every case of FDIV, out of line.
+[[gnu::noinline]] Value DivGeneral(Value a, Value b, Flags& flags) {
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   Value result;
@@ -369,6 +373,20 @@ Value Div(Value a, Value b, Flags& flags) {
   bool lower;
   const u128 sig = DivideSignificands(ua.significand, ub.significand, lower);
   return RoundPack(negative, ua.exponent - ub.exponent - (lower ? 1 : 0), sig, flags);
+}
+
+}  // namespace
+
+Value Div(Value a, Value b, Flags& flags) {
+  if (Normal(a) && Normal(b)) {
+    bool lower;
+    const u128 sig = DivideSignificands(a.significand, b.significand, lower);
+    const int biased = (a.sign_exponent & 0x7FFF) - (b.sign_exponent & 0x7FFF) + kBias - (lower ? 1 : 0);
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
+    Value result;
+    if (RoundPackNormal(sign, biased, sig, flags, result)) return result;
+  }
+  return DivGeneral(a, b, flags);
 }
 
 namespace {
