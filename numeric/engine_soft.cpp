@@ -157,14 +157,16 @@ inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& fla
   if (static_cast<unsigned>(biased - 1) >= 0x7FFEU) return false;
   u64 hi = static_cast<u64>(sig >> 64);
   const u64 lo = static_cast<u64>(sig);
-  const bool up = (lo >> 63) != 0 && ((lo << 1) != 0 || (hi & 1) != 0);
-  hi += up ? 1 : 0;
+  // Up when above half-way, or on it with hi odd; in arithmetic rather than
+  // branches, the round bit being a coin toss.
+  const u64 up = (lo >> 63) & (static_cast<u64>((lo << 1) != 0) | (hi & 1));
+  hi += up;
   if (hi == 0) {  // carried out: 2^64
     if (biased == 0x7FFE) return false;
     hi = kLeadingBit;
     ++biased;
   }
-  if (lo != 0) flags.Raise(kInexact);
+  flags.bits = static_cast<std::uint16_t>(flags.bits | (lo != 0 ? kInexact : 0));
   out = {hi, static_cast<std::uint16_t>(sign | biased)};
   return true;
 }
@@ -264,30 +266,59 @@ Value AddFinite(Unpacked a, Unpacked b, Flags& flags) {
 }  // namespace
 
 // a + b (b's sign flipped for a subtraction) for normal a, b with a normal
-// result, as AddFinite computes it; false otherwise, with no flag raised.
+// result; false otherwise, with no flag raised. With |a| >= |b|, a's
+// significand is the high word and b's, shifted right by the exponent
+// difference d, lies in two words below it: exactly for d <= 64, and beyond
+// with every bit shifted out of the low word jammed into its bit 0, which is
+// enough as the sum or difference then needs at most one place of
+// normalising.
 inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags, Value& out) {
   if (!Normal(a) || !Normal(b)) return false;
   b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ b_sign_flip);
   // |a| >= |b|: the exponent field, then the significand, order the magnitude.
-  const int fa = a.sign_exponent & 0x7FFF, fb = b.sign_exponent & 0x7FFF;
-  if (fa < fb || (fa == fb && a.significand < b.significand)) std::swap(a, b);
-  const int ea = a.sign_exponent & 0x7FFF;
-  const int d = ea - (b.sign_exponent & 0x7FFF);
-  const u128 big = u128{a.significand} << 63;
-  const u128 small = ShiftRightJam(u128{b.significand} << 63, d);
-  const std::uint16_t sign = a.sign_exponent & kSign;
-  u128 sig;
-  if (((a.sign_exponent ^ b.sign_exponent) & kSign) == 0) {
-    sig = big + small;
-  } else {
-    sig = big - small;
-    if (sig == 0) {
-      out = Zero(false);  // exact cancellation: +0 at nearest
-      return true;
-    }
+  int fa = a.sign_exponent & 0x7FFF, fb = b.sign_exponent & 0x7FFF;
+  if (fa < fb || (fa == fb && a.significand < b.significand)) {
+    std::swap(a, b);
+    std::swap(fa, fb);
   }
-  const int shift = CountLeadingZeros128(sig);
-  return RoundPackNormal(sign, ea + 1 - shift, sig << shift, flags, out);
+  const int d = fa - fb;
+  const u64 sb = b.significand;
+  u64 b_hi, b_lo;
+  if (d == 0) {
+    b_hi = sb;
+    b_lo = 0;
+  } else if (d < 64) {
+    b_hi = sb >> d;
+    b_lo = sb << (64 - d);
+  } else if (d == 64) {
+    b_hi = 0;
+    b_lo = sb;
+  } else if (d < 128) {
+    b_hi = 0;
+    b_lo = (sb >> (d - 64)) | ((sb << (128 - d)) != 0 ? 1 : 0);
+  } else {
+    b_hi = 0;
+    b_lo = 1;
+  }
+  const std::uint16_t sign = a.sign_exponent & kSign;
+  if (((a.sign_exponent ^ b.sign_exponent) & kSign) == 0) {
+    u64 hi = a.significand + b_hi;
+    u64 lo = b_lo;
+    int biased = fa;
+    if (hi < b_hi) {  // carried out: one place right, the lost bit jammed
+      lo = (lo >> 1) | (hi << 63) | (lo & 1);
+      hi = (hi >> 1) | kLeadingBit;
+      ++biased;
+    }
+    return RoundPackNormal(sign, biased, (u128{hi} << 64) | lo, flags, out);
+  }
+  const u128 diff = (u128{a.significand} << 64) - ((u128{b_hi} << 64) | b_lo);
+  if (diff == 0) {
+    out = Zero(false);  // exact cancellation: +0 at nearest
+    return true;
+  }
+  const int shift = CountLeadingZeros128(diff);
+  return RoundPackNormal(sign, fa - shift, diff << shift, flags, out);
 }
 
 Value Add(Value a, Value b, Flags& flags) {
@@ -327,11 +358,13 @@ Value Mul(Value a, Value b, Flags& flags) {
   if (Normal(a) && Normal(b)) {
     // The exact product, in [2^126, 2^128).
     const u128 p = u128{a.significand} * b.significand;
-    const int shift = static_cast<int>(static_cast<u64>(p >> 127) ^ 1);
-    const int biased = (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - shift;
+    const u64 shift = static_cast<u64>(p >> 127) ^ 1;  // 0 or 1
+    const int biased =
+        (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - static_cast<int>(shift);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
     Value result;
-    if (RoundPackNormal(sign, biased, p << shift, flags, result)) return result;
+    // p << shift, without a variable shift of 128 bits.
+    if (RoundPackNormal(sign, biased, p + (p & (u128{0} - shift)), flags, result)) return result;
   }
   return MulGeneral(a, b, flags);
 }
