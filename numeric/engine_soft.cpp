@@ -153,10 +153,8 @@ constexpr bool Normal(Value v) {
 // in 1..0x7FFE, bit 127 of sig set); false, with nothing done, when rounding
 // carries it to overflow or the exponent is out of that range, for RoundPack
 // to deal with.
-inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& flags, Value& out) {
+inline bool RoundPackNormal(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags, Value& out) {
   if (static_cast<unsigned>(biased - 1) >= 0x7FFEU) return false;
-  u64 hi = static_cast<u64>(sig >> 64);
-  const u64 lo = static_cast<u64>(sig);
   // Up when above half-way, or on it with hi odd; in arithmetic rather than
   // branches, the round bit being a coin toss.
   const u64 up = (lo >> 63) & (static_cast<u64>((lo << 1) != 0) | (hi & 1));
@@ -169,6 +167,9 @@ inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& fla
   flags.bits = static_cast<std::uint16_t>(flags.bits | (lo != 0 ? kInexact : 0));
   out = {hi, static_cast<std::uint16_t>(sign | biased)};
   return true;
+}
+inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& flags, Value& out) {
+  return RoundPackNormal(sign, biased, static_cast<u64>(sig >> 64), static_cast<u64>(sig), flags, out);
 }
 
 // The leading zeros of a non-zero 128-bit number.
@@ -310,7 +311,7 @@ inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags,
       hi = (hi >> 1) | kLeadingBit;
       ++biased;
     }
-    return RoundPackNormal(sign, biased, (u128{hi} << 64) | lo, flags, out);
+    return RoundPackNormal(sign, biased, hi, lo, flags, out);
   }
   const u128 diff = (u128{a.significand} << 64) - ((u128{b_hi} << 64) | b_lo);
   if (diff == 0) {
@@ -358,13 +359,15 @@ Value Mul(Value a, Value b, Flags& flags) {
   if (Normal(a) && Normal(b)) {
     // The exact product, in [2^126, 2^128).
     const u128 p = u128{a.significand} * b.significand;
-    const u64 shift = static_cast<u64>(p >> 127) ^ 1;  // 0 or 1
+    u64 hi = static_cast<u64>(p >> 64), lo = static_cast<u64>(p);
+    const u64 shift = ~hi >> 63;  // 1 when below 2^127
+    hi = (hi << shift) | ((lo >> 63) & shift);
+    lo <<= shift;
     const int biased =
         (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - static_cast<int>(shift);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
     Value result;
-    // p << shift, without a variable shift of 128 bits.
-    if (RoundPackNormal(sign, biased, p + (p & (u128{0} - shift)), flags, result)) return result;
+    if (RoundPackNormal(sign, biased, hi, lo, flags, result)) return result;
   }
   return MulGeneral(a, b, flags);
 }
@@ -496,7 +499,11 @@ std::pair<u128, u128> IntegerSqrt(u128 n) {
   } else {
     s -= step;  // step < s, the root being above 2^63
   }
+  // Mostly one too high by now: that step without a branch.
   u128 root_square = u128{s} * s;
+  const u64 high = root_square > n ? 1 : 0;
+  s -= high;
+  root_square -= (2 * u128{s} + 1) & (u128{0} - high);  // (s + 1)^2 - (2s + 1)
   while (root_square > n) {
     root_square -= 2 * u128{s} - 1;  // (s - 1)^2
     --s;
@@ -511,7 +518,30 @@ std::pair<u128, u128> IntegerSqrt(u128 n) {
 
 }  // namespace
 
+namespace {
+
+// The root of a positive normal or denormal operand, value = significand *
+// 2^(exponent - 63) with the significand normalised. n = significand * 2^k
+// with k = 63 or 64 so that exponent - 63 - k is even; sqrt(n) lies in
+// [2^63, 2^64) and the value is sqrt(n) * 2^((exponent - 63 - k) / 2). The
+// root is never a tie: rest > root means above the half-way point. It is
+// always normal, and rounding up never carries: root = 2^64 - 1 with
+// rest > root would need n > 2^128 - 2^64.
+Value SqrtOfPositive(int exponent, u64 significand, Flags& flags) {
+  const int k = (exponent & 1) != 0 ? 64 : 63;
+  const auto [root, rest] = IntegerSqrt(u128{significand} << k);
+  const u64 up = rest > root ? 1 : 0;
+  flags.bits = static_cast<std::uint16_t>(flags.bits | (rest != 0 ? kInexact : 0));
+  const int biased = (exponent - 63 - k) / 2 + 63 + kBias;
+  return {static_cast<u64>(root) + up, static_cast<std::uint16_t>(biased)};
+}
+
+}  // namespace
+
 Value Sqrt(Value a, Flags& flags) {
+  if (Normal(a) && (a.sign_exponent & kSign) == 0) {
+    return SqrtOfPositive((a.sign_exponent & 0x7FFF) - kBias, a.significand, flags);
+  }
   const Unpacked ua = Unpack(a);
   switch (ua.kind) {
     case Kind::kUnsupported:
@@ -528,14 +558,7 @@ Value Sqrt(Value a, Flags& flags) {
   }
   if (ua.negative) return Invalid(flags);
   DenormalOperands(ua, ua, flags);
-  // n = significand * 2^k with k = 63 or 64 so that exponent - 63 - k is even;
-  // then sqrt(n) lies in [2^63, 2^64) and the value is sqrt(n) * 2^((e-63-k)/2).
-  const int k = (ua.exponent & 1) != 0 ? 64 : 63;
-  const auto [root, rest] = IntegerSqrt(u128{ua.significand} << k);
-  // The root is never a tie: rest > root means above the half-way point.
-  const u128 below = rest > root ? (u128{1} << 63) | 1 : (rest != 0 ? 1 : 0);
-  const u128 sig = (root << 64) | below;
-  return RoundPack(false, (ua.exponent - 63 - k) / 2 + 63, sig, flags);
+  return SqrtOfPositive(ua.exponent, ua.significand, flags);
 }
 
 namespace {
