@@ -19,7 +19,4 @@ wine_env "$PWD/$build/wine"   # the same prefix as the windows test preset
 trap wine_stop EXIT
 wine_start
 
-# Under load, Wine now and then fails to start a test program, which then
-# fails at once with no output; a failed test is run once more, and ctest
-# still reports it as failed when it fails again.
-ctest --preset windows --repeat until-pass:2 "$@"
+ctest --preset windows "$@"
