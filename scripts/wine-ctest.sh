@@ -14,7 +14,7 @@ build=${DIEDRE_WINDOWS_BUILD:-build/windows}
 [ -d "$build" ] || { echo "wine-ctest: no $build; run cmake --preset windows and build first" >&2; exit 2; }
 
 . scripts/wine-env.sh
-wine_env "$PWD/$build/wine"   # the same prefix as the windows test preset
+wine_env "$PWD/$build/wine"   # the prefix the Windows build gives its tests
 [ -x "$wine" ] || { echo "wine-ctest: $wine not found (Debian package wine64)" >&2; exit 2; }
 trap wine_stop EXIT
 wine_start
