@@ -212,6 +212,11 @@ class FormFixture : public ::testing::Test {
   std::vector<win32::ErrorBox> boxes_;
 };
 
+// The runs at other screen resolutions (win32.form.dpi144) take every suite
+// whose name ends in "Dpi", and fail when there is none: the layout, and what
+// a scaled form must still do. The run at 96 pixels per inch takes every test.
+class FormDpi : public FormFixture {};
+
 // --- The form against the description ---------------------------------------
 
 TEST_F(FormFixture, WindowIsTheDescribedOne) {
@@ -311,7 +316,7 @@ TEST_F(FormFixture, FontIsTheDescribedOne) {
 // DIEDRE_EXPECT_DPI): every control's place and size, the window's size and
 // the font scaled by its pixels per inch over 96; the window at its designed
 // place where that fits the screen.
-TEST_F(FormFixture, LayoutFollowsTheScreensPixelsPerInch) {
+TEST_F(FormDpi, LayoutFollowsTheScreensPixelsPerInch) {
   const int dpi = static_cast<int>(form_->Dpi());
   if (const char* expected = std::getenv("DIEDRE_EXPECT_DPI"); expected != nullptr) {
     ASSERT_EQ(dpi, std::atoi(expected)) << "the screen's resolution the test was started for";
@@ -345,7 +350,7 @@ TEST_F(FormFixture, LayoutFollowsTheScreensPixelsPerInch) {
   EXPECT_EQ(form_->ContentSize().cy, scale(378));
 }
 
-TEST(Win32Form, PlaceInWorkArea) {
+TEST(Win32FormDpi, PlaceInWorkArea) {
   const RECT screen{0, 0, 1280, 1024};
   const RECT small{0, 0, 800, 600};
   const RECT shifted{100, 40, 1380, 1064};  // a task bar on the left and at the top
@@ -378,7 +383,7 @@ TEST_F(FormFixture, StartsInTheFirstBoxWithItsTextSelected) {
   EXPECT_EQ(Angle(), L"");
 }
 
-TEST_F(FormFixture, TabGoesRoundInTabOrderSelectingEachBox) {
+TEST_F(FormDpi, TabGoesRoundInTabOrderSelectingEachBox) {
   const std::size_t n = ui_.tab_order.size();
   for (std::size_t step = 1; step <= n; ++step) {
     Key(GetFocus(), VK_TAB, L'\t');
@@ -609,7 +614,7 @@ TEST_F(FormFixture, LabelsAndPictureArePaintedAsDescribed) {
 
 // --- The command and its errors -------------------------------------------------
 
-TEST_F(FormFixture, CalculShowsTheAngleOfTheStartupPoints) {
+TEST_F(FormDpi, CalculShowsTheAngleOfTheStartupPoints) {
   SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
   EXPECT_EQ(Angle(), kStartupAngle);
   EXPECT_TRUE(boxes_.empty());
@@ -635,7 +640,7 @@ TEST_F(FormFixture, CalculRunsUnderTheStartupSettingsWhateverTheUnitHolds) {
   }
 }
 
-TEST_F(FormFixture, ErrorsShowInTheBoxAndKeepTheResult) {
+TEST_F(FormDpi, ErrorsShowInTheBoxAndKeepTheResult) {
   const struct {
     std::size_t box;
     const wchar_t* text;
