@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Diedre and runs every test: the GCC build with all tests; the core
+# Builds Diedre and runs every test: the GCC build with all tests, and the
+# Clang build with all tests (Clang's warnings on every target); the core
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
@@ -27,6 +28,11 @@ stage "GCC: build and all tests"
 cmake --preset gcc
 cmake --build --preset gcc -j "$jobs"
 ctest --preset gcc -j "$jobs"
+
+stage "Clang: build and all tests"
+cmake --preset clang
+cmake --build --preset clang -j "$jobs"
+ctest --preset clang -j "$jobs"
 
 stage "Clang, ASan + UBSan: core and companion"
 cmake --preset sanitize
