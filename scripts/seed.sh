@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts whose runs are seeded (scripts/fuzz.sh,
 # tests/win32/programs/cli_differential.sh): which seed a run uses.
 #

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts that need an X server of their own: a private Xvfb on a
 # display it picks itself, and a scratch folder. Sourcing it only defines
 # the two functions; the caller stops the server, usually from its EXIT trap.
