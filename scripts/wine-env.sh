@@ -13,7 +13,7 @@
 # caller would wait for them (about 2.7 s). Started first on /dev/null, they
 # hold nothing; the first program also brings a new prefix up (about 5 s).
 
-wine_env_settings=$(dirname "${BASH_SOURCE[0]}")/wine.env
+wine_env_settings=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine.env
 
 wine_env() {
   export WINEPREFIX=$1
