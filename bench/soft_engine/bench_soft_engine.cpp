@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "numeric/engine_soft.h"
-#include "numeric/fpu.h"
+#include "numeric/engine_x87_unit.h"
 
 namespace {
 
@@ -151,18 +151,18 @@ void MeasureLines(const Operands& o) {
 }  // namespace
 
 int main() {
-  numeric::fpu::LoadStartupSettings();
+  numeric::x87::LoadStartupSettings();
   const Operands o = Make(0x5EED);
   Measure("add", o, soft::Add, [](long double a, long double b) { return a + b; });
   Measure("mul", o, soft::Mul, [](long double a, long double b) { return a * b; });
   Measure("div", o, soft::Div, [](long double a, long double b) { return a / b; });
   Measure("sqrt", o, [](soft::Value a, soft::Value, soft::Flags& f) { return soft::Sqrt(a, f); },
-          [](long double a, long double) { return numeric::fpu::Sqrt(a); });
+          [](long double a, long double) { return numeric::x87::Sqrt(a); });
   Measure("atan2 (q, 1)", o,
           [](soft::Value a, soft::Value, soft::Flags& f) { return soft::Atan2(a, soft::FromInt64(1), f); },
-          [](long double a, long double) { return numeric::fpu::ArcTan2(a, 1); });
+          [](long double a, long double) { return numeric::x87::ArcTan2(a, 1); });
   Measure("atan2 any", o, soft::Atan2,
-          [](long double a, long double b) { return numeric::fpu::ArcTan2(a, b); });
+          [](long double a, long double b) { return numeric::x87::ArcTan2(a, b); });
   MeasureLines(o);
   return 0;
 }

@@ -30,7 +30,7 @@
 #include "fixture.h"
 #include "form/win32_form_table.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "window_test.h"
 
 using guitest::FormFixture;
@@ -660,6 +660,10 @@ void WindowTest::toolkitTranslations() {
 // start-up ones, and the angle keeps its last digits.
 void WindowTest::pressUnderOtherSettings_data() {
   QTest::addColumn<int>("controlWord");
+#if !DIEDRE_EXTENDED_ENGINE_X87
+  // The software engine has no control word that anything could change.
+  QSKIP("the x87 engine's settings");
+#endif
   QTest::newRow("53-bit precision") << 0x027F;
   QTest::newRow("rounding towards zero") << 0x0F3F;
   QTest::newRow("24-bit precision") << 0x007F;
@@ -667,14 +671,18 @@ void WindowTest::pressUnderOtherSettings_data() {
 
 void WindowTest::pressUnderOtherSettings() {
   QFETCH(int, controlWord);
+#if DIEDRE_EXTENDED_ENGINE_X87
   FormFixture f;
-  numeric::fpu::LoadControlWord(static_cast<std::uint16_t>(controlWord));
+  numeric::x87::LoadControlWord(static_cast<std::uint16_t>(controlWord));
   QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
-  const std::uint16_t after = numeric::fpu::ControlWord();
-  numeric::fpu::LoadStartupSettings();
-  QCOMPARE(after, numeric::fpu::kStartupControlWord);
+  const std::uint16_t after = numeric::x87::ControlWord();
+  numeric::LoadStartupSettings();
+  QCOMPARE(after, numeric::x87::kStartupControlWord);
   QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
   QVERIFY(f.boxes().empty());
+#else
+  (void)controlWord;
+#endif
 }
 
 void WindowTest::separatorOnLocaleChange() {

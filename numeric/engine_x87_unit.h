@@ -1,5 +1,7 @@
-// The extended unit's settings, and the flag tests that turn its errors into
-// exceptions.
+// The x87 unit itself: its control and status words, the instructions the
+// x87 engine (numeric/engine_x87.h) uses beyond the C++ operators, and the
+// start-up settings. Only for x86, where long double is the x87 format; the
+// software engine's tests include it too, to compare with the hardware.
 //
 // The arithmetic runs with a 64-bit significand and rounding to nearest, ties
 // to even. Invalid operation, division by zero and overflow are errors;
@@ -13,15 +15,18 @@
 // word loaded) and throws, so the next command starts from the same settings.
 #pragma once
 
+#include <array>
 #include <cfloat>
 #include <cstdint>
 
-static_assert(LDBL_MANT_DIG == 64,
-              "Diedre needs the x87 80-bit extended long double (64-bit significand): "
-              "every shown digit is rounded from that format");
+#include "numeric/extended_layout.h"
+
+#if !(defined(__x86_64__) || defined(__i386__)) || LDBL_MANT_DIG != 64
+#error "the x87 unit needs the x87 80-bit extended long double; choose DIEDRE_EXTENDED_ENGINE=soft"
+#endif
 static_assert(sizeof(long double) >= 10, "long double must hold the 80-bit extended format");
 
-namespace numeric::fpu {
+namespace numeric::x87 {
 
 // The settings as designed: precision 64 bits (PC=11), nearest (RC=00),
 // invalid (IM), zero divide (ZM) and overflow (OM) unmasked, the rest masked.
@@ -33,15 +38,15 @@ inline constexpr std::uint16_t kStartupControlWord = kDesignControlWord | kError
 inline constexpr std::uint16_t kAllMasked = 0x003F;
 inline constexpr std::uint16_t kConversionControlWord = kStartupControlWord | kAllMasked;
 
-// Status word exception flags.
-inline constexpr std::uint16_t kInvalidFlag = 0x0001;
-inline constexpr std::uint16_t kDenormalFlag = 0x0002;
-inline constexpr std::uint16_t kZeroDivideFlag = 0x0004;
-inline constexpr std::uint16_t kOverflowFlag = 0x0008;
-inline constexpr std::uint16_t kUnderflowFlag = 0x0010;
-inline constexpr std::uint16_t kInexactFlag = 0x0020;
-inline constexpr std::uint16_t kAllFlags = 0x003F;
-inline constexpr std::uint16_t kErrorFlags = kInvalidFlag | kZeroDivideFlag | kOverflowFlag;
+// Status word exception flags: those of numeric/extended.h.
+inline constexpr std::uint16_t kInvalidFlag = extended::kInvalidFlag;
+inline constexpr std::uint16_t kDenormalFlag = extended::kDenormalFlag;
+inline constexpr std::uint16_t kZeroDivideFlag = extended::kZeroDivideFlag;
+inline constexpr std::uint16_t kOverflowFlag = extended::kOverflowFlag;
+inline constexpr std::uint16_t kUnderflowFlag = extended::kUnderflowFlag;
+inline constexpr std::uint16_t kInexactFlag = extended::kInexactFlag;
+inline constexpr std::uint16_t kAllFlags = extended::kAllFlags;
+inline constexpr std::uint16_t kErrorFlags = extended::kErrorFlags;
 
 // The control word's meaningful bits: masks (0-5), precision (8-9),
 // rounding (10-11), infinity control (12). Reserved bit 6 reads back as 1.
@@ -82,26 +87,22 @@ inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
 
 // Puts the start-up settings in force: flags cleared, start-up control word.
 // Run at program start, and before every error the unit signals.
-void LoadStartupSettings();
+inline void LoadStartupSettings() {
+  ClearFlags();
+  LoadControlWord(kStartupControlWord);
+}
 
 // True when the unit holds the start-up control word and no error flag.
-bool AtStartupSettings();
+inline bool AtStartupSettings() {
+  return ControlWord() == kStartupControlWord && (StatusWord() & kErrorFlags) == 0;
+}
 
 // Puts the start-up settings in force unless they already are: a unit at
 // those settings keeps its silent flags (underflow, denormal, inexact). Run
 // where code that is not ours may have run before (a window's handlers,
 // after a plugin, an input method or a hook).
-void EnsureStartupSettings();
-
-// Throws EInvalidOp, EZeroDivide or EOverflow (in that order of precedence)
-// when the computation of `value` raised that error, after resetting the unit.
-inline void CheckErrors(const long double& value);
-
-[[noreturn]] void RaiseFromFlags(std::uint16_t flags);
-
-inline void CheckErrors(const long double& value) {
-  const std::uint16_t flags = FlagsAfter(value);
-  if ((flags & kErrorFlags) != 0) RaiseFromFlags(flags);
+inline void EnsureStartupSettings() {
+  if (!AtStartupSettings()) LoadStartupSettings();
 }
 
 // The extended unit's square root, rounded once to 64 bits; a negative
@@ -119,4 +120,48 @@ inline long double ArcTan2(long double y, long double x) {
   return r;
 }
 
-}  // namespace numeric::fpu
+using extended::BitsOf;
+
+namespace detail {
+
+constexpr long double PowerOfTwo(int e) {
+  long double p = 1.0L;
+  for (; e > 0; --e) p *= 2;
+  for (; e < 0; ++e) p /= 2;
+  return p;
+}
+
+// The value of a bit image, by arithmetic, for the constants: every step is
+// exact, the significand scaled by powers of two at most 2^1000 at a time.
+constexpr long double ValueOfBits(extended::Bits b) {
+  const int biased = b.sign_exponent & extended::kExponentMask;
+  long double v;
+  if (biased == extended::kExponentMask) {
+    v = (b.significand << 1) == 0 ? __builtin_huge_vall() : __builtin_nanl("");
+  } else {
+    v = static_cast<long double>(b.significand);
+    int e = (biased == 0 ? 1 : biased) - extended::kExponentBias - (extended::kSignificandBits - 1);
+    for (; e > 1000; e -= 1000) v *= PowerOfTwo(1000);
+    for (; e < -1000; e += 1000) v /= PowerOfTwo(1000);
+    v = e >= 0 ? v * PowerOfTwo(e) : v / PowerOfTwo(-e);
+  }
+  return (b.sign_exponent & extended::kSignBit) != 0 ? -v : v;
+}
+
+// 2^(e - 168) for e = 0 .. 255: the weight of a six-byte real's last bit.
+// Every entry is exact.
+inline constexpr std::array<long double, 256> kScale = [] {
+  std::array<long double, 256> table{};
+  long double p = PowerOfTwo(-168);
+  for (long double& entry : table) {
+    entry = p;
+    p *= 2;
+  }
+  return table;
+}();
+inline constexpr int kScaleLowest = -168;
+
+}  // namespace detail
+
+}  // namespace numeric::x87
+
