@@ -120,10 +120,10 @@ long double HardLine(const long double* a, const long double* b) {
   long double r[5];
   for (int k = 0; k < 5; ++k) {
     const long double s = n[k] + n[k + 5];
-    r[k] = numeric::fpu::Sqrt(s < 0 ? -s : s);
+    r[k] = numeric::x87::Sqrt(s < 0 ? -s : s);
   }
   const long double q = (acc / r[0] + r[1] / r[2]) / (r[3] * r[4]);
-  return numeric::fpu::ArcTan2(q, 1);
+  return numeric::x87::ArcTan2(q, 1);
 }
 
 // Lines of work, twelve operands each, from the batch.
