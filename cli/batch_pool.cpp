@@ -6,7 +6,7 @@
 #include "cli/batch.h"
 #include "cli/byte_bits.h"
 #include "cli/stream.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 
 namespace diedre::cli {
 namespace {
@@ -187,7 +187,7 @@ void BatchPool::Recycle(std::unique_ptr<Batch> batch) {
 void BatchPool::Work() {
   // The extended unit's settings belong to each thread, and a new thread does
   // not always start with its creator's (nor with the start-up ones).
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   std::string text;
   for (;;) {
     Batch* batch;

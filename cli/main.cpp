@@ -14,7 +14,7 @@
 #include "cli/output.h"
 #include "cli/stream.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "system/decimal_separator.h"
 
 namespace {
@@ -123,7 +123,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   diedre::cli::io::PrepareStandardStreams();
   try {
     return Run(argc, argv);

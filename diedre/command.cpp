@@ -2,72 +2,85 @@
 
 #include <cstring>
 
-#include "diedre/fast_command.h"
-#include "numeric/fast_text_to_number.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
+#if DIEDRE_HAS_FAST_PATH
+#include "diedre/fast_command.h"
+#include "numeric/fast_text_to_number.h"
+#endif
 
 namespace diedre {
 namespace {
 
 using numeric::FromExtended;
+using numeric::InUnit;
 using numeric::ToExtended;
 
 // Each difference is computed in extended precision and stored.
-Real6 Diff(Real6 a, Real6 b) { return FromExtended(ToExtended(a) - ToExtended(b)); }
+Real6 Diff(Real6 a, Real6 b, ExtendedContext& unit) {
+  return FromExtended(InUnit(unit, ToExtended(a)) - ToExtended(b), unit);
+}
 
 }  // namespace
 
 namespace plain {
 
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
+  ExtendedContext unit;
+  return ComputeAngle(texts, separator, unit);
+}
+
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator, ExtendedContext& unit) {
+  const auto read = [&](Coordinate box) { return numeric::plain::TextToReal6(texts[box], separator, unit); };
   // 1. The twelve boxes in order, each read, converted and stored; the first
   //    that fails ends the command.
   TVector a, b, c, s;
-  a.x = numeric::plain::TextToReal6(texts[kXa], separator);
-  a.y = numeric::plain::TextToReal6(texts[kYa], separator);
-  a.z = numeric::plain::TextToReal6(texts[kZa], separator);
-  b.x = numeric::plain::TextToReal6(texts[kXb], separator);
-  b.y = numeric::plain::TextToReal6(texts[kYb], separator);
-  b.z = numeric::plain::TextToReal6(texts[kZb], separator);
-  c.x = numeric::plain::TextToReal6(texts[kXc], separator);
-  c.y = numeric::plain::TextToReal6(texts[kYc], separator);
-  c.z = numeric::plain::TextToReal6(texts[kZc], separator);
-  s.x = numeric::plain::TextToReal6(texts[kXs], separator);
-  s.y = numeric::plain::TextToReal6(texts[kYs], separator);
-  s.z = numeric::plain::TextToReal6(texts[kZs], separator);
+  a.x = read(kXa);
+  a.y = read(kYa);
+  a.z = read(kZa);
+  b.x = read(kXb);
+  b.y = read(kYb);
+  b.z = read(kZb);
+  c.x = read(kXc);
+  c.y = read(kYc);
+  c.z = read(kZc);
+  s.x = read(kXs);
+  s.y = read(kYs);
+  s.z = read(kZs);
   // 2. The edge vectors from S.
-  const TVector sa{Diff(a.x, s.x), Diff(a.y, s.y), Diff(a.z, s.z)};
-  const TVector sb{Diff(b.x, s.x), Diff(b.y, s.y), Diff(b.z, s.z)};
-  const TVector sc{Diff(c.x, s.x), Diff(c.y, s.y), Diff(c.z, s.z)};
+  const TVector sa{Diff(a.x, s.x, unit), Diff(a.y, s.y, unit), Diff(a.z, s.z, unit)};
+  const TVector sb{Diff(b.x, s.x, unit), Diff(b.y, s.y, unit), Diff(b.z, s.z, unit)};
+  const TVector sc{Diff(c.x, s.x, unit), Diff(c.y, s.y, unit), Diff(c.z, s.z, unit)};
   // 3. The normal of the plane S, a, b.
   TVector n1;
-  VecCross(sb, sa, n1);
+  VecCross(sb, sa, n1, unit);
   // 4. The normal of the plane S, b, c: SC first, then SB.
   TVector n2;
-  VecCross(sc, sb, n2);
+  VecCross(sc, sb, n2, unit);
   // 5. The angle between the normals.
-  const Real6 angle = VecAngle(n1, n2);
+  const Real6 angle = VecAngle(n1, n2, unit);
   // The silent flags (inexact, underflow, denormal) are left clear, so the
   // next command finds the unit as it was at start-up.
-  numeric::fpu::ClearFlags();
+  unit.ClearFlags();
   return angle;
 }
 
 }  // namespace plain
 
-CommandRun::CommandRun() : fast_(numeric::fpu::AtStartupSettings()) {}
+#if DIEDRE_HAS_FAST_PATH
+
+CommandRun::CommandRun() : fast_(unit_.AtStartupSettings()) {}
 
 CommandRun::~CommandRun() {
-  if (fast_) numeric::fpu::ClearFlags();
+  if (fast_) unit_.ClearFlags();
 }
 
 Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator, Padded) {
   static_assert(kTextPadding >= numeric::fast::kTextPadding);
   Real6 angle;
   if (fast_ && fast::TryComputeAngle(texts, separator, angle)) return angle;
-  return plain::ComputeAngle(texts, separator);
+  return plain::ComputeAngle(texts, separator, unit_);
 }
 
 Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {
@@ -84,6 +97,21 @@ Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {
   }
   return ComputeAngle(padded, separator, Padded{});
 }
+
+#else  // no fast path: each command by the procedure, in the run's unit
+
+CommandRun::CommandRun() = default;
+CommandRun::~CommandRun() = default;
+
+Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator, Padded) {
+  return plain::ComputeAngle(texts, separator, unit_);
+}
+
+Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {
+  return plain::ComputeAngle(texts, separator, unit_);
+}
+
+#endif
 
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
   CommandRun run;

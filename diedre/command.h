@@ -41,6 +41,9 @@ inline constexpr std::size_t kTextPadding = 16;
 // start-up settings with no error flag pending, as the procedure and
 // ComputeAngle do.
 //
+// Where the extended engine is the software one there is no fast path, and
+// so nothing to check: each command goes to the procedure, in the run's unit.
+//
 // Fast path: measured gain about 65 ns a line of the companion's benchmark
 // input, one thread (no status and control word reads at the start of each
 // command, no clearing of the flags at its end).
@@ -55,14 +58,19 @@ class CommandRun {
   Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded);
 
  private:
+  ExtendedContext unit_;
+#if DIEDRE_HAS_FAST_PATH
   // The unit was at its start-up settings with no error flag pending: the
   // fast path is open, and each command leaves it so.
   bool fast_;
+#endif
 };
 
 namespace plain {
 // The command by the procedure alone, step by step: the reference and the
-// fallback of the fast path.
+// fallback of the fast path. It computes in `unit` and leaves its flags
+// clear; the form without one computes in a unit of its own.
+Real6 ComputeAngle(const CoordinateTexts& texts, char separator, ExtendedContext& unit);
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
 }  // namespace plain
 

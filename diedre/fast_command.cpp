@@ -7,7 +7,6 @@
 #include "numeric/extended.h"
 #include "numeric/fast_text_to_number.h"
 #include "numeric/real6_double.h"
-#include "numeric/fpu.h"
 #include "numeric/text_to_number.h"
 
 namespace diedre::fast {
@@ -63,7 +62,7 @@ struct Stores {
   // and not inlined, so that the stores stay in registers.
   [[gnu::noinline]] static Value RoundExactly(long double x) {
     namespace extended = numeric::extended;
-    const extended::Bits b = extended::BitsOf(x);
+    const extended::Bits b = numeric::x87::BitsOf(x);
     const int biased = b.sign_exponent & extended::kExponentMask;
     if (b.significand == 0) return 0;
     if (biased == 0) return 1;  // an extended denormal: far below the stored range
@@ -85,7 +84,7 @@ inline Value Norm(const Vec& v, Stores& st) {
   long double t = X(v.x) * X(v.x);
   t = X(v.y) * X(v.y) + t;
   t = X(v.z) * X(v.z) + t;
-  return st.Store(numeric::fpu::Sqrt(t));
+  return st.Store(numeric::x87::Sqrt(t));
 }
 
 inline Vec Cross(const Vec& u, const Vec& v, Stores& st) {
@@ -108,11 +107,11 @@ inline Value CosToDeg(Value c, Stores& st) {
     const long double x = X(c);
     long double s = x * x;
     s = 1.0L - s;
-    s = numeric::fpu::Sqrt(s);
-    r = st.Store(numeric::fpu::ArcTan2(s / x, 1.0L));
+    s = numeric::x87::Sqrt(s);
+    r = st.Store(numeric::x87::ArcTan2(s / x, 1.0L));
   }
   long double t = X(r) * X(k180);  // RadToDeg
-  t = t * kInvPi;
+  t = t * kInvPi.native();
   return st.Store(t);
 }
 
@@ -139,7 +138,7 @@ inline Value Box(std::string_view text, char separator) {
 }  // namespace
 
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle) {
-  namespace fpu = numeric::fpu;
+  namespace x87 = numeric::x87;
   std::array<Value, kCoordinateCount> v;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) v[i] = Box(texts[i], separator);
   Stores st;
@@ -152,9 +151,9 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   const Vec n1 = Cross(sb, sa, st);
   const Vec n2 = Cross(sc, sb, st);
   const Value a = Angle(n1, n2, st);
-  const std::uint16_t status = fpu::StatusAfter(st.seen | a);
-  if (st.out_of_range || (status & fpu::kErrorFlags) != 0) {
-    fpu::ClearFlags();
+  const std::uint16_t status = x87::StatusAfter(st.seen | a);
+  if (st.out_of_range || (status & x87::kErrorFlags) != 0) {
+    x87::ClearFlags();
     return false;
   }
   angle = nf::FromDouble(a);

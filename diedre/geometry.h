@@ -19,23 +19,36 @@ struct TVector {
   friend constexpr bool operator==(const TVector&, const TVector&) = default;
 };
 
-// The extended number nearest to 1/pi: A2F9836E4E44152A (hex) x 2^-65.
-inline constexpr long double kInvPi = 0xA2F9836E4E44152Ap-65L;
-static_assert(kInvPi > 0.318309886183790671L && kInvPi < 0.318309886183790672L);
+using numeric::Extended;
+using numeric::ExtendedContext;
 
+// The extended number nearest to 1/pi: A2F9836E4E44152A (hex) x 2^-65.
+inline constexpr numeric::extended::Bits kInvPiBits{0xA2F9836E4E44152AULL, 0x3FFD};
+inline constexpr Extended kInvPi = Extended::FromBits(kInvPiBits);
+
+// Each routine computes in the unit it is given, whose flags it raises and
+// checks; the form without one computes in a unit of its own.
+//
 // Radians to degrees: r * 180, then times the extended number nearest to 1/pi.
+Real6 RadToDeg(Real6 r, ExtendedContext& unit);
 Real6 RadToDeg(Real6 r);
 // arctan(sqrt(1 - x*x) / x): arccos x for 0 < x <= 1, arccos x - pi for
 // -1 < x < 0, 0 for x = -1, the pi/2 constant for x = 0. |x| > 1 raises
 // EInvalidOp; nothing is clamped.
+Real6 ArcCosRaw(Real6 x, ExtendedContext& unit);
 Real6 ArcCosRaw(Real6 x);
 // Degrees from a cosine: 180 for exactly -1, else RadToDeg(ArcCosRaw(x)).
+Real6 CosToDeg(Real6 x, ExtendedContext& unit);
 Real6 CosToDeg(Real6 x);
+Real6 VecNorm(const TVector& v, ExtendedContext& unit);
 Real6 VecNorm(const TVector& v);
 // w = u x v; w may be u or v.
+void VecCross(const TVector& u, const TVector& v, TVector& w, ExtendedContext& unit);
 void VecCross(const TVector& u, const TVector& v, TVector& w);
+Real6 VecDot(const TVector& u, const TVector& v, ExtendedContext& unit);
 Real6 VecDot(const TVector& u, const TVector& v);
 // The angle between u and v in degrees, in [0, 180]; 0 when either is zero.
+Real6 VecAngle(const TVector& u, const TVector& v, ExtendedContext& unit);
 Real6 VecAngle(const TVector& u, const TVector& v);
 
 }  // namespace diedre

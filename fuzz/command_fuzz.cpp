@@ -43,7 +43,7 @@ struct Reference {
 Reference ReferenceAngle(const diedre::CoordinateTexts& texts, char separator) {
   long double v[diedre::kCoordinateCount];
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    v[i] = numeric::ToExtended(numeric::TextToReal6(texts[i], separator));
+    v[i] = fuzz::Ld(numeric::ToExtended(numeric::TextToReal6(texts[i], separator)));
   }
   const long double sa[3] = {v[0] - v[9], v[1] - v[10], v[2] - v[11]};
   const long double sb[3] = {v[3] - v[9], v[4] - v[10], v[5] - v[11]};
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // every divisor and root operand positive.
       const Reference ref = ReferenceAngle(texts, separator);
       if (ref.defined) {
-        const long double got = numeric::ToExtended(shown);
+        const long double got = fuzz::Ld(numeric::ToExtended(shown));
         const long double diff = got > ref.degrees ? got - ref.degrees : ref.degrees - got;
         if (diff > 1e-3L) {
           fuzz::Fail("the angle is not the angle between the two planes' normals",

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
 
@@ -114,15 +114,15 @@ std::string ExpectedConvertMessage(std::string_view text) {
 }
 
 void CheckStartupState(std::string_view where) {
-  const std::uint16_t cw = numeric::fpu::ControlWord();
-  const std::uint16_t sw = numeric::fpu::StatusWord();
+  const std::uint16_t cw = numeric::x87::ControlWord();
+  const std::uint16_t sw = numeric::x87::StatusWord();
   const unsigned used = UsedRegisters();
-  if (cw != numeric::fpu::kStartupControlWord || (sw & numeric::fpu::kErrorFlags) != 0 ||
+  if (cw != numeric::x87::kStartupControlWord || (sw & numeric::x87::kErrorFlags) != 0 ||
       used != 0) {
     char buf[160];
     std::snprintf(buf, sizeof buf,
                   "control word %04X (start-up %04X), status word %04X, register tags %02X",
-                  cw, numeric::fpu::kStartupControlWord, sw, used);
+                  cw, numeric::x87::kStartupControlWord, sw, used);
     Fail(std::string("the extended unit is not in its start-up state ") + std::string(where), buf);
   }
 }
@@ -131,7 +131,8 @@ BoxVerdict FirstFailingBox(const std::string_view* boxes, std::size_t count, cha
   for (std::size_t i = 0; i < count; ++i) {
     const numeric::ParsedNumber p = numeric::ParseNumber(boxes[i], separator);
     if (p.rejection != numeric::Rejection::kNone) return {BoxVerdict::kRejected, i};
-    const long double m = p.value < 0 ? -p.value : p.value;
+    const long double v = Ld(p.value);
+    const long double m = v < 0 ? -v : v;
     if (m >= kOverflowThreshold) return {BoxVerdict::kBeyondRange, i};
   }
   return {};
@@ -151,7 +152,7 @@ numeric::Real6 CheckAngleText(std::string_view text, char separator) {
   } catch (const numeric::EError& e) {
     Fail("an angle text does not read back", std::string(text) + " -> " + e.Message());
   }
-  const long double v = numeric::ToExtended(r);
+  const long double v = Ld(numeric::ToExtended(r));
   if (!(v >= 0.0L && v <= 180.0L)) {
     Fail("an angle outside [0, 180]", std::string(text) + " = " + HexExtended(v));
   }
@@ -163,6 +164,6 @@ numeric::Real6 CheckAngleText(std::string_view text, char separator) {
 // Every target, and its replay in the tests, starts with the extended unit at
 // the program's start-up settings.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   return 0;
 }

@@ -67,6 +67,11 @@ std::string HexBytes(const numeric::Real6& r);
 std::string HexText(std::string_view text, std::size_t limit = 256);
 std::string HexExtended(long double x);
 
+// The fuzz targets run on x86 with the x87 engine: the core's Extended is
+// then the unit's long double, which the checks compute with.
+inline long double Ld(const numeric::Extended& x) { return x.native(); }
+inline numeric::Extended Ext(long double x) { return numeric::Extended(x); }
+
 // The stored magnitude at and beyond which FromExtended raises the overflow
 // error ((2 - 2^-40) x 2^126 rounds up to 2^127), and below which it gives
 // zero (just below (2 - 2^-40) x 2^-129, which rounds up to 2^-128).

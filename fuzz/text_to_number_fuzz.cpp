@@ -52,7 +52,7 @@ void CheckStore(long double value, char separator) {
   const bool must_overflow = magnitude >= fuzz::kOverflowThreshold;
   Real6 r;
   try {
-    r = numeric::FromExtended(value);
+    r = numeric::FromExtended(fuzz::Ext(value));
   } catch (const numeric::EOverflow& e) {
     fuzz::CheckStartupState("after the overflow error of a stored value");
     if (!must_overflow) fuzz::Fail("a value in range raised the overflow error", fuzz::HexExtended(value));
@@ -60,7 +60,7 @@ void CheckStore(long double value, char separator) {
     return;
   }
   if (must_overflow) fuzz::Fail("a value beyond the range was stored", fuzz::HexExtended(value));
-  const long double back = numeric::ToExtended(r);
+  const long double back = fuzz::Ld(numeric::ToExtended(r));
   if (magnitude < fuzz::kZeroThreshold) {
     if (!r.is_zero() || r.bytes() != Real6().bytes()) {
       fuzz::Fail("a value below the range did not store as the one zero",
@@ -112,7 +112,7 @@ void CheckOne(std::string_view text, char separator) {
     fuzz::Fail("the computation does not keep the scan's rejection");
   }
   if (p.rejection == Rejection::kNone) {
-    const long double v = p.value;
+    const long double v = fuzz::Ld(p.value);
     if (!IsFinite(v)) fuzz::Fail("an accepted text gave a value that is not finite");
     if ((v < 0 && !s.negative) || (v > 0 && s.negative)) {
       fuzz::Fail("an accepted value has the wrong sign", fuzz::HexExtended(v));
@@ -122,7 +122,7 @@ void CheckOne(std::string_view text, char separator) {
   long double converted = 0.0L;
   bool thrown = false;
   try {
-    converted = numeric::TextToNumber(text, separator);
+    converted = fuzz::Ld(numeric::TextToNumber(text, separator));
   } catch (const numeric::EConvertError& e) {
     thrown = true;
     fuzz::CheckStartupState("after the conversion error");
@@ -137,9 +137,9 @@ void CheckOne(std::string_view text, char separator) {
   fuzz::CheckStartupState("after TextToNumber");
   if (!thrown) {
     if (p.rejection != Rejection::kNone) fuzz::Fail("a rejected text raised no error");
-    if (!SameBits(converted, p.value)) {
+    if (!SameBits(converted, fuzz::Ld(p.value))) {
       fuzz::Fail("TextToNumber and ParseNumber give different values",
-                 fuzz::HexExtended(converted) + " / " + fuzz::HexExtended(p.value));
+                 fuzz::HexExtended(converted) + " / " + fuzz::HexExtended(fuzz::Ld(p.value)));
     }
     CheckStore(converted, separator);
     fuzz::CheckStartupState("after storing the value");

@@ -1,5 +1,7 @@
 #include "numeric/errors.h"
 
+#include "numeric/extended.h"
+
 namespace numeric {
 
 std::string DisplayText(std::string_view message) {
@@ -8,6 +10,16 @@ std::string DisplayText(std::string_view message) {
     text.push_back('.');
   }
   return text;
+}
+
+}  // namespace numeric
+
+namespace numeric {
+
+void ThrowFromFlags(std::uint16_t flags) {
+  if ((flags & extended::kInvalidFlag) != 0) throw EInvalidOp();
+  if ((flags & extended::kZeroDivideFlag) != 0) throw EZeroDivide();
+  throw EOverflow();
 }
 
 }  // namespace numeric

@@ -1,8 +1,49 @@
-// The 80-bit extended format as it lies in memory: a 64-bit significand with
-// an explicit leading bit, then 15 exponent bits and the sign. This is the
-// one place that knows the layout and the exponent bias.
+// The 80-bit extended format, and the one type that carries it: Extended.
+//
+// As it lies in memory: a 64-bit significand with an explicit leading bit,
+// then 15 exponent bits and the sign. This is the one place that knows the
+// layout and the exponent bias.
+//
+// Two engines compute with it, one chosen when the program is built
+// (cmake/ExtendedEngine.cmake): the x87 unit itself (numeric/engine_x87.h),
+// where `long double` is that format, or the same operations in integers
+// (numeric/extended_soft.h over numeric/engine_soft.h), everywhere else.
+// Both give the same bits. Each provides, in namespace numeric:
+//
+//   class Extended            a value; +0 when default-constructed
+//     static constexpr Extended FromBits(extended::Bits)   the bit image read back
+//     extended::Bits Bits() const                          the bit image
+//     static Extended FromInt(std::int64_t)                exact, no flag; 0 gives +0
+//     static Extended Scaled(std::int64_t m, int e)        m x 2^e, exact, no flag,
+//                                                          for |m| < 2^40, -168 <= e <= 87
+//     Extended operator-() const                           the sign bit alone, no flag
+//
+//   class ExtendedContext     the unit: each operation rounded once to 64 bits,
+//                             to nearest, ties to even, every exception masked,
+//                             the exception flags (extended::k*Flag) sticky in it
+//     Extended Add/Sub/Mul/Div(Extended, Extended), Sqrt(Extended),
+//              ArcTan2(Extended y, Extended x)
+//     bool Equal(Extended, Extended)          quiet, as ==
+//     bool GreaterEqual(Extended, Extended)   signalling, as >=
+//     std::uint16_t FlagsAfter(const Extended& v)   the flags raised so far, once v
+//                                                   is computed
+//     void ClearFlags()
+//     void CheckErrors(const Extended& v)     see below
+//     [[noreturn]] void Raise(std::uint16_t flags)
+//     Settings EnterMaskedComputation(), void LeaveMaskedComputation(Settings)
+//     bool AtStartupSettings() const
+//
+//   void LoadStartupSettings(), void EnsureStartupSettings(), bool AtStartupSettings()
+//     the start-up settings of this thread's unit (see below)
+//
+// A context is handed by reference to every routine that computes. On the x87
+// engine it holds nothing: the unit's status word is the sticky flags, and it
+// is read where the code checks them. On the software engine it holds the
+// flags; there is no control word that code outside ours could change, so the
+// start-up settings are always in force.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +59,10 @@ struct Bits {
   std::uint16_t sign_exponent; // sign in bit 15, biased exponent below it
 };
 
-// The bits of x, read as the 8 and 2 bytes that storing x writes.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+// Where long double is this format: the bits of x, read as the 8 and 2 bytes
+// that storing x writes. For the x87 engine and for the comparisons of the
+// software engine with the unit, never for a digit elsewhere.
 inline Bits BitsOf(long double x) {
   unsigned char image[sizeof(long double)];
   std::memcpy(image, &x, sizeof x);
@@ -27,5 +71,92 @@ inline Bits BitsOf(long double x) {
   std::memcpy(&b.sign_exponent, image + 8, 2);
   return b;
 }
+#endif
+
+// The exception flags, with the bit values of the x87 status word. Invalid
+// operation, division by zero and overflow are errors; underflow, denormal
+// operands and inexact results are silent.
+inline constexpr std::uint16_t kInvalidFlag = 0x0001;
+inline constexpr std::uint16_t kDenormalFlag = 0x0002;
+inline constexpr std::uint16_t kZeroDivideFlag = 0x0004;
+inline constexpr std::uint16_t kOverflowFlag = 0x0008;
+inline constexpr std::uint16_t kUnderflowFlag = 0x0010;
+inline constexpr std::uint16_t kInexactFlag = 0x0020;
+inline constexpr std::uint16_t kAllFlags = 0x003F;
+inline constexpr std::uint16_t kErrorFlags = kInvalidFlag | kZeroDivideFlag | kOverflowFlag;
 
 }  // namespace numeric::extended
+
+namespace numeric {
+
+// Throws EInvalidOp, EZeroDivide or EOverflow, in that order of precedence,
+// for the error flags in `flags` (at least one of them). The unit is reset
+// first, by the engine's Raise.
+[[noreturn]] void ThrowFromFlags(std::uint16_t flags);
+
+}  // namespace numeric
+
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)
+#include "numeric/engine_x87.h"
+#elif defined(DIEDRE_EXTENDED_ENGINE_SOFT)
+#include "numeric/extended_soft.h"
+#endif
+
+// Without an engine (numeric/engine_soft.cpp, built apart from both) only
+// the layout above is there.
+#if defined(DIEDRE_EXTENDED_ENGINE_X87) || defined(DIEDRE_EXTENDED_ENGINE_SOFT)
+
+namespace numeric {
+
+constexpr bool SameBits(extended::Bits a, extended::Bits b) {
+  return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
+}
+inline bool SameBits(const Extended& a, const Extended& b) { return SameBits(a.Bits(), b.Bits()); }
+
+// CheckErrors: when the computation of `value` (and what came before it since
+// the flags were last cleared) raised invalid, zero divide or overflow, the
+// unit is reset (flags cleared, start-up settings) and the error thrown.
+inline void ExtendedContext::CheckErrors(const Extended& value) {
+  const std::uint16_t flags = FlagsAfter(value);
+  if ((flags & extended::kErrorFlags) != 0) Raise(flags);
+}
+
+// A value being computed in a unit: each operator is one operation of the
+// unit, rounded once, its flags raised in the unit. The routines are written
+// with it as arithmetic on Extended, once for both engines.
+class InUnit {
+ public:
+  constexpr InUnit(ExtendedContext& unit, Extended value) : unit_(&unit), value_(value) {}
+
+  constexpr const Extended& value() const { return value_; }
+  constexpr operator const Extended&() const { return value_; }  // NOLINT: a value, read
+
+  friend InUnit operator+(InUnit a, InUnit b) { return {*a.unit_, a.unit_->Add(a.value_, b.value_)}; }
+  friend InUnit operator-(InUnit a, InUnit b) { return {*a.unit_, a.unit_->Sub(a.value_, b.value_)}; }
+  friend InUnit operator*(InUnit a, InUnit b) { return {*a.unit_, a.unit_->Mul(a.value_, b.value_)}; }
+  friend InUnit operator/(InUnit a, InUnit b) { return {*a.unit_, a.unit_->Div(a.value_, b.value_)}; }
+  friend InUnit operator+(InUnit a, const Extended& b) { return {*a.unit_, a.unit_->Add(a.value_, b)}; }
+  friend InUnit operator-(InUnit a, const Extended& b) { return {*a.unit_, a.unit_->Sub(a.value_, b)}; }
+  friend InUnit operator*(InUnit a, const Extended& b) { return {*a.unit_, a.unit_->Mul(a.value_, b)}; }
+  friend InUnit operator/(InUnit a, const Extended& b) { return {*a.unit_, a.unit_->Div(a.value_, b)}; }
+  friend InUnit operator+(const Extended& a, InUnit b) { return {*b.unit_, b.unit_->Add(a, b.value_)}; }
+  friend InUnit operator-(const Extended& a, InUnit b) { return {*b.unit_, b.unit_->Sub(a, b.value_)}; }
+  friend InUnit operator*(const Extended& a, InUnit b) { return {*b.unit_, b.unit_->Mul(a, b.value_)}; }
+  friend InUnit operator/(const Extended& a, InUnit b) { return {*b.unit_, b.unit_->Div(a, b.value_)}; }
+  friend InUnit operator-(InUnit a) { return {*a.unit_, -a.value_}; }
+
+  friend InUnit Sqrt(InUnit a) { return {*a.unit_, a.unit_->Sqrt(a.value_)}; }
+  // The arctangent of y / x in the quadrant of (x, y), to the full precision.
+  friend InUnit ArcTan2(InUnit y, const Extended& x) { return {*y.unit_, y.unit_->ArcTan2(y.value_, x)}; }
+
+  friend bool operator==(InUnit a, const Extended& b) { return a.unit_->Equal(a.value_, b); }
+  friend bool operator>=(InUnit a, const Extended& b) { return a.unit_->GreaterEqual(a.value_, b); }
+
+ private:
+  ExtendedContext* unit_;
+  Extended value_;
+};
+
+}  // namespace numeric
+
+#endif  // an engine

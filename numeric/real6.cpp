@@ -1,26 +1,21 @@
 #include "numeric/real6.h"
 
-#include "numeric/errors.h"
 #include "numeric/extended.h"
-#include "numeric/fpu.h"
 
 namespace numeric {
-namespace {
 
-[[noreturn]] void RaiseOverflow() {
-  fpu::LoadStartupSettings();
-  throw EOverflow();
+Real6 FromExtended(const Extended& x) {
+  ExtendedContext unit;
+  return FromExtended(x, unit);
 }
 
-}  // namespace
-
-Real6 FromExtended(long double x) {
-  const extended::Bits b = extended::BitsOf(x);
+Real6 FromExtended(const Extended& x, ExtendedContext& unit) {
+  const extended::Bits b = x.Bits();
   const int biased = b.sign_exponent & extended::kExponentMask;
   const bool negative = (b.sign_exponent & extended::kSignBit) != 0;
 
   // Infinity and NaN cannot be stored: the overflow error.
-  if (biased == extended::kExponentMask) RaiseOverflow();
+  if (biased == extended::kExponentMask) unit.Raise(extended::kOverflowFlag);
 
   // 1. Zero stores as zero. A denormal extended (biased 0) is far below the
   //    six-byte range and goes the same way.
@@ -38,7 +33,7 @@ Real6 FromExtended(long double x) {
   const int e = rounded.exponent + Real6::kExponentBias;
   switch (RangeOf(e)) {
     case StoredRange::kBelow: return Real6();
-    case StoredRange::kAbove: RaiseOverflow();
+    case StoredRange::kAbove: unit.Raise(extended::kOverflowFlag);
     case StoredRange::kInside: break;
   }
 

@@ -68,21 +68,6 @@ class alignas(2) Real6 {
 
 static_assert(sizeof(Real6) == Real6::kSize, "a Real6 is exactly six bytes");
 
-namespace detail {
-// 2^(e - 129 - 39) for each biased exponent e: the weight of the last bit of
-// the 40-bit significand. Every entry is exact.
-inline constexpr std::array<long double, 256> kUnitInLastPlace = [] {
-  std::array<long double, 256> table{};
-  long double p = 1.0L;
-  for (int i = 0; i < 168; ++i) p /= 2;  // 2^-168, for e = 0
-  for (long double& entry : table) {
-    entry = p;
-    p *= 2;
-  }
-  return table;
-}();
-}  // namespace detail
-
 // ------------------------------------------------ the store's rounding
 //
 // Written once here for the procedure (FromExtended) and for the fast paths,
@@ -135,21 +120,21 @@ constexpr StoredRange RangeOf(int biased_exponent) {
 }
 
 // Exact: every Real6 is an extended number. A zero exponent gives +0.
-// The signed 40-bit significand is loaded as an integer (always exact) and
-// scaled by a power of two (exact at the 64-bit precision in force, or any
-// precision of 40 bits or more, and well inside the extended range), so no
-// bit pattern goes through memory and no flag is raised.
-inline long double ToExtended(Real6 r) {
-  if (r.is_zero()) return 0.0L;
+// The signed 40-bit significand scaled by the weight of its last bit,
+// 2^(e - 129 - 39): exact, and no flag is raised.
+inline Extended ToExtended(Real6 r) {
+  if (r.is_zero()) return Extended();
   auto m = static_cast<std::int64_t>(r.significand());
   if (r.negative()) m = -m;
-  return static_cast<long double>(m) * detail::kUnitInLastPlace[r.biased_exponent()];
+  return Extended::Scaled(m, r.biased_exponent() - Real6::kExponentBias - Real6::kFractionBits);
 }
 
 // The rounding conversion applied to every stored value: keep 40 bits,
 // nearest with ties away from zero, then the range test. Raises EOverflow
-// (and returns nothing) when the value is beyond the range or not finite.
-Real6 FromExtended(long double x);
+// (and returns nothing) when the value is beyond the range or not finite,
+// after resetting the unit.
+Real6 FromExtended(const Extended& x, ExtendedContext& unit);
+Real6 FromExtended(const Extended& x);
 
 // The constants the routines use, as their stored bytes.
 inline constexpr Real6 kHalfPi = Real6::FromBytes({0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49});

@@ -1,15 +1,29 @@
 #include "numeric/text_to_number.h"
 
+#include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/utf8.h"
 
 namespace numeric {
 namespace {
 
 #include "numeric/pow10_table.inc"
+
+template <std::size_t N>
+constexpr std::array<Extended, N> Values(const extended::Bits (&images)[N]) {
+  std::array<Extended, N> values{};
+  for (std::size_t i = 0; i < N; ++i) values[i] = Extended::FromBits(images[i]);
+  return values;
+}
+constexpr std::array<Extended, std::size(kPow10Small)> kPow10SmallValue = Values(kPow10Small);
+constexpr std::array<Extended, std::size(kPow10Medium)> kPow10MediumValue = Values(kPow10Medium);
+constexpr std::array<Extended, std::size(kPow10Large)> kPow10LargeValue = Values(kPow10Large);
+constexpr Extended kTen = Extended::FromBits({0xA000000000000000ULL, 0x4002});
+constexpr Extended kInfinity = Extended::FromBits({0x8000000000000000ULL, 0x7FFF});
 
 // Digits are taken for the exponent only while its value is below this.
 constexpr int kExponentDigitLimit = 500;
@@ -25,12 +39,13 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // 8. The digits of steps 3 and 4 as a whole number: for each digit one
 //    multiplication by ten and one addition, each rounded.
-long double AccumulateDigits(std::string_view integer, std::string_view fraction) {
-  long double v = 0.0L;
+Extended AccumulateDigits(std::string_view integer, std::string_view fraction,
+                          ExtendedContext& unit) {
+  InUnit v(unit, Extended());
   for (const std::string_view digits : {integer, fraction}) {
     for (const char c : digits) {
-      v = v * 10.0L;
-      v = v + static_cast<long double>(c - '0');
+      v = v * kTen;
+      v = v + Extended::FromInt(c - '0');
     }
   }
   return v;
@@ -39,7 +54,8 @@ long double AccumulateDigits(std::string_view integer, std::string_view fraction
 // 8. Then up to three factors, each the extended number nearest to its power
 //    of ten, each product or quotient rounded: 10^(m mod 32), then
 //    10^(32 x ((m div 32) mod 16)), then 10^(512 x (m div 512)).
-long double Scale(long double v, std::int64_t n) {
+Extended Scale(const Extended& x, std::int64_t n, ExtendedContext& unit) {
+  InUnit v(unit, x);
   const std::uint64_t m = static_cast<std::uint64_t>(n < 0 ? -n : n);
   const std::uint64_t small = m % 32;
   const std::uint64_t medium = (m / 32) % 16;
@@ -49,16 +65,14 @@ long double Scale(long double v, std::int64_t n) {
   // below 5000, so 5120 or more fraction digits), where the quotient is zero,
   // or NaN, an invalid operation, when the digits themselves have overflowed:
   // infinity over infinity.
-  const long double large_factor = large < std::size(kPow10Large)
-                                       ? kPow10Large[large]
-                                       : __builtin_huge_vall();
+  const Extended large_factor = large < kPow10LargeValue.size() ? kPow10LargeValue[large] : kInfinity;
   if (n > 0) {
-    v = v * kPow10Small[small];
-    if (medium != 0) v = v * kPow10Medium[medium];
+    v = v * kPow10SmallValue[small];
+    if (medium != 0) v = v * kPow10MediumValue[medium];
     if (large != 0) v = v * large_factor;
   } else if (n < 0) {
-    v = v / kPow10Small[small];
-    if (medium != 0) v = v / kPow10Medium[medium];
+    v = v / kPow10SmallValue[small];
+    if (medium != 0) v = v / kPow10MediumValue[medium];
     if (large != 0) v = v / large_factor;
   }
   return v;
@@ -123,31 +137,33 @@ ScannedNumber ScanNumber(std::string_view text, char separator) noexcept {
 }
 
 ParsedNumber ParseNumber(std::string_view text, char separator) noexcept {
+  ExtendedContext unit;
+  return ParseNumber(text, separator, unit);
+}
+
+ParsedNumber ParseNumber(std::string_view text, char separator, ExtendedContext& unit) noexcept {
   // 1-7. The shape of the text.
   const ScannedNumber s = ScanNumber(text, separator);
-  if (s.rejection != Rejection::kNone) return {s.rejection, 0.0L};
+  if (s.rejection != Rejection::kNone) return {s.rejection, Extended()};
 
   // 9. The settings in force are saved and the pending flags cleared; the
   //    computation runs with every error masked.
-  const std::uint16_t saved = fpu::ControlWord();
-  fpu::ClearFlags();
-  fpu::LoadControlWord(fpu::kConversionControlWord);
+  const ExtendedContext::Settings saved = unit.EnterMaskedComputation();
 
   // 8. The whole number, scaled by n = exponent - number of fraction digits,
   //    then negated for "-".
   const std::int64_t n = static_cast<std::int64_t>(s.exponent) -
                         static_cast<std::int64_t>(s.fraction_digits.size());
-  long double v = AccumulateDigits(s.integer_digits, s.fraction_digits);
-  v = Scale(v, n);
+  Extended v = AccumulateDigits(s.integer_digits, s.fraction_digits, unit);
+  v = Scale(v, n, unit);
   if (s.negative) v = -v;
 
   // 9. Only overflow and invalid operation reject the text; an underflow is
   //    not an error. Then the flags are cleared and the settings restored.
-  const std::uint16_t flags = fpu::FlagsAfter(v);
-  fpu::ClearFlags();
-  fpu::LoadControlWord(saved);
-  if ((flags & fpu::kInvalidFlag) != 0) return {Rejection::kInvalidOperation, 0.0L};
-  if ((flags & fpu::kOverflowFlag) != 0) return {Rejection::kOutOfExtendedRange, 0.0L};
+  const std::uint16_t flags = unit.FlagsAfter(v);
+  unit.LeaveMaskedComputation(saved);
+  if ((flags & extended::kInvalidFlag) != 0) return {Rejection::kInvalidOperation, Extended()};
+  if ((flags & extended::kOverflowFlag) != 0) return {Rejection::kOutOfExtendedRange, Extended()};
   return {Rejection::kNone, v};
 }
 
@@ -179,8 +195,13 @@ std::string ConvertErrorMessage(std::string_view text) {
   return QuotingMessage(text);
 }
 
-long double TextToNumber(std::string_view text, char separator) {
-  const ParsedNumber p = ParseNumber(text, separator);
+Extended TextToNumber(std::string_view text, char separator) {
+  ExtendedContext unit;
+  return TextToNumber(text, separator, unit);
+}
+
+Extended TextToNumber(std::string_view text, char separator, ExtendedContext& unit) {
+  const ParsedNumber p = ParseNumber(text, separator, unit);
   // 10. A rejected text raises the conversion error.
   if (p.rejection != Rejection::kNone) {
     if (!Quotable(text)) throw EConvertError(std::string(messages::kFormatTooLong));
@@ -191,11 +212,16 @@ long double TextToNumber(std::string_view text, char separator) {
 
 namespace plain {
 
-Real6 TextToReal6(std::string_view text, char separator) {
+Real6 TextToReal6(std::string_view text, char separator, ExtendedContext& unit) {
   // 1-10.
-  const long double value = TextToNumber(text, separator);
+  const Extended value = TextToNumber(text, separator, unit);
   // 11. The accepted value is stored; beyond the range is the overflow error.
-  return FromExtended(value);
+  return FromExtended(value, unit);
+}
+
+Real6 TextToReal6(std::string_view text, char separator) {
+  ExtendedContext unit;
+  return TextToReal6(text, separator, unit);
 }
 
 }  // namespace plain

@@ -35,11 +35,13 @@ ScannedNumber ScanNumber(std::string_view text, char separator) noexcept;
 
 struct ParsedNumber {
   Rejection rejection = Rejection::kNone;
-  long double value = 0.0L;
+  Extended value;
 };
 
 // Steps 1 to 9: never throws and never raises an arithmetic error; the
-// settings in force are saved and restored around the computation.
+// settings in force are saved and restored around the computation, and the
+// unit's flags are left clear.
+ParsedNumber ParseNumber(std::string_view text, char separator, ExtendedContext& unit) noexcept;
 ParsedNumber ParseNumber(std::string_view text, char separator) noexcept;
 
 // The conversion error's message for a rejected text: the text quoted whole,
@@ -49,13 +51,15 @@ ParsedNumber ParseNumber(std::string_view text, char separator) noexcept;
 std::string ConvertErrorMessage(std::string_view text);
 
 // Steps 1 to 10: raises EConvertError for a rejected text.
-long double TextToNumber(std::string_view text, char separator);
+Extended TextToNumber(std::string_view text, char separator, ExtendedContext& unit);
+Extended TextToNumber(std::string_view text, char separator);
 
 namespace plain {
 // Text to number, then stored as Real6 (step 11): may raise EOverflow. The
 // procedure step by step on the extended type: the reference that the fast
 // conversion of the command (numeric/fast_text_to_number.h) is proven
 // against, and its fallback.
+Real6 TextToReal6(std::string_view text, char separator, ExtendedContext& unit);
 Real6 TextToReal6(std::string_view text, char separator);
 }  // namespace plain
 

@@ -3,12 +3,12 @@
 // form, and the message loop until the main form is closed.
 #include "app/win32/diedre.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   try {
     platform::win32::TApplication application(instance);
     Form1 = application.CreateForm<diedre::TForm1>();

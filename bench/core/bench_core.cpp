@@ -20,13 +20,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "bench/core/cases.h"
 #include "diedre/command.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/real6.h"
 #include "numeric/text_to_number.h"
@@ -164,7 +165,7 @@ void TextToNumberExact(benchmark::State& state) {
   const std::size_t size = texts.size();
   std::size_t i = 0;
   for (auto _ : state) {
-    long double v = numeric::TextToNumber(texts[i], '.');
+    numeric::Extended v = numeric::TextToNumber(texts[i], '.');
     benchmark::DoNotOptimize(v);
     if (++i == size) i = 0;
   }
@@ -186,6 +187,16 @@ void TextToNumberStrtold(benchmark::State& state) {
 BENCHMARK(TextToNumberStrtold)->Name("TextToNumber/strtold");
 
 // ---------------------------------------------------------- number to text
+
+// The C library's side formats the host's long double, the x87 format on the
+// x86 machines these benchmarks run on.
+long double AsLongDouble(const numeric::Extended& x) {
+  const numeric::extended::Bits b = x.Bits();
+  long double v = 0.0L;
+  std::memcpy(&v, &b.significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &b.sign_exponent, 2);
+  return v;
+}
 
 const std::vector<numeric::Real6>& ValueSet(const benchmark::State& state) {
   return state.range(0) == 0 ? Angles() : WideValues();
@@ -211,7 +222,7 @@ void NumberToTextSnprintf(benchmark::State& state) {
   std::size_t i = 0;
   char buffer[numeric::kMaxNumberText];
   for (auto _ : state) {
-    const long double v = numeric::ToExtended(values[i]);
+    const long double v = AsLongDouble(numeric::ToExtended(values[i]));
     int len = std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
     benchmark::DoNotOptimize(len);
     benchmark::DoNotOptimize(buffer);
@@ -224,15 +235,17 @@ BENCHMARK(NumberToTextSnprintf)->Name("NumberToText/snprintf")->ArgName("wide")-
 
 // The one costly instruction the command pays for its state: clearing the
 // flags (fnclex).
+#if DIEDRE_EXTENDED_ENGINE_X87
 void ClearFlags(benchmark::State& state) {
-  for (auto _ : state) numeric::fpu::ClearFlags();
+  for (auto _ : state) numeric::x87::ClearFlags();
 }
 BENCHMARK(ClearFlags)->Name("ClearFlags");
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   // Both sides must have something to measure: the start-up points give the
   // known angle, and the pools are built before the clock starts.
   if (diedre::ComputeAngleText(CaseViews()[0], '.') != "126.788833558909") {

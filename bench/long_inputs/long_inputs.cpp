@@ -2,13 +2,14 @@
 // characters, doubling each time: a linear conversion doubles its time, a
 // quadratic one would quadruple it. Best of three runs per size.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "diedre/command.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/text_to_number.h"
 
 namespace {
@@ -42,8 +43,9 @@ double BestSeconds(const std::function<void()>& f) {
 
 void Convert(const std::string& text) {
   try {
-    volatile long double v = numeric::TextToNumber(text, '.');
-    (void)v;
+    const numeric::Extended v = numeric::TextToNumber(text, '.');
+    volatile std::uint64_t sink = v.Bits().significand;
+    (void)sink;
   } catch (const numeric::EConvertError&) {
   }
 }
@@ -51,7 +53,7 @@ void Convert(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   std::size_t max_size = std::size_t{64} << 20;
   if (argc > 1) max_size = std::stoul(argv[1]);
   const Case cases[] = {

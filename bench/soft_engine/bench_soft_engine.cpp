@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "numeric/engine_soft.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 
 namespace {
 
@@ -75,14 +75,14 @@ void Measure(const char* name, const Operands& o, Soft soft_op, Hard hard_op) {
 }  // namespace
 
 int main() {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   const Operands o = Make(0x5EED);
   Measure("add", o, soft::Add, [](long double a, long double b) { return a + b; });
   Measure("mul", o, soft::Mul, [](long double a, long double b) { return a * b; });
   Measure("div", o, soft::Div, [](long double a, long double b) { return a / b; });
   Measure("sqrt", o, [](soft::Value a, soft::Value, soft::Flags& f) { return soft::Sqrt(a, f); },
-          [](long double a, long double) { return numeric::fpu::Sqrt(a); });
+          [](long double a, long double) { return numeric::x87::Sqrt(a); });
   Measure("atan2", o, soft::Atan2,
-          [](long double a, long double b) { return numeric::fpu::ArcTan2(a, b); });
+          [](long double a, long double b) { return numeric::x87::ArcTan2(a, b); });
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <QAbstractButton>
 #include <QObject>
 
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/qt/application.h"
 #include "platform/window_rules.h"
 
@@ -23,7 +23,7 @@ namespace platform {
 template <typename Handler>
 void Guarded(Handler&& handler) noexcept {
   try {
-    numeric::fpu::EnsureStartupSettings();
+    numeric::EnsureStartupSettings();
     Application()->PrepareOutOfMemoryBox();
     handler();
   } catch (...) {

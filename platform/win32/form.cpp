@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/label_fit.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
@@ -480,7 +480,7 @@ void TForm::Click(std::size_t index) {
   // A system component loaded into the process (an input method, a hook, a
   // printer driver) may have changed the extended unit's settings: the
   // command always runs under the start-up settings.
-  numeric::fpu::EnsureStartupSettings();
+  numeric::EnsureStartupSettings();
   clicks_[index]();
 }
 

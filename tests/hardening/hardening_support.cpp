@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_checks.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 
 namespace hardening {
 
@@ -63,7 +63,7 @@ std::optional<numeric::Real6> FreshProcessStartupAngle() {
 }
 
 UnitState CurrentUnitState() {
-  return {numeric::fpu::ControlWord(), numeric::fpu::StatusWord(), fuzz::UsedRegisters()};
+  return {numeric::x87::ControlWord(), numeric::x87::StatusWord(), fuzz::UsedRegisters()};
 }
 
 std::string Describe(const UnitState& s) {
@@ -74,8 +74,8 @@ std::string Describe(const UnitState& s) {
 }
 
 bool IsStartupState(const UnitState& s) {
-  return s.control_word == numeric::fpu::kStartupControlWord &&
-         (s.status_word & numeric::fpu::kErrorFlags) == 0 && s.used_registers == 0;
+  return s.control_word == numeric::x87::kStartupControlWord &&
+         (s.status_word & numeric::x87::kErrorFlags) == 0 && s.used_registers == 0;
 }
 
 }  // namespace hardening

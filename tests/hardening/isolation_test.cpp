@@ -13,7 +13,7 @@
 #include "diedre/command.h"
 #include "hardening_support.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "support/messages.h"
 
@@ -199,7 +199,8 @@ TEST_P(UnitErrorIsolation, NextCommandMatchesAFreshProcess) {
   for (int i = 0; i < 10; ++i) {
     const long double value = c.operation();
     try {
-      numeric::fpu::CheckErrors(value);
+      numeric::ExtendedContext unit;
+      unit.CheckErrors(numeric::Extended(value));
       ADD_FAILURE() << c.name << ": the flags raised no error";
     } catch (const numeric::EError& e) {
       EXPECT_EQ(e.Message(), c.message) << c.name;

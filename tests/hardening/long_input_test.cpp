@@ -109,7 +109,7 @@ TEST_P(LongText, ConvertsWithoutCopyingTheText) {
   std::string message;
   const Allocations convert = CountAllocations([&] {
     try {
-      value = numeric::TextToNumber(text, separator);
+      value = numeric::TextToNumber(text, separator).native();
     } catch (const numeric::EConvertError& e) {
       message = e.Message();
     }

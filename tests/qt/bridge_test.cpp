@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/qt/application.h"
 #include "platform/qt/events.h"
 #include "support/messages.h"
@@ -158,7 +158,7 @@ void BridgeTest::errors() {
     QCOMPARE(seen_.title, platform::Application()->Title());
     QCOMPARE(seen_.icon, QMessageBox::Critical);
   }
-  QVERIFY(numeric::fpu::AtStartupSettings());
+  QVERIFY(numeric::AtStartupSettings());
 }
 
 namespace {
@@ -232,7 +232,7 @@ void BridgeTest::counterSeesAllocations() {
 }
 
 int main(int /*argc*/, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   platform::TApplication application(argv[0]);
   BridgeTest test;
   return QTest::qExec(&test);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "support/messages.h"
 #include "window_test.h"
 
@@ -30,7 +30,7 @@ void HardeningTest::millionCharacters() {
   QCOMPARE(xa->text().size(), kLength);
   QVERIFY(xa->text() == QString(kLength, u'7'));
   QVERIFY(f.control<QLineEdit>("ed_Angl")->text().isEmpty());
-  QVERIFY(numeric::fpu::AtStartupSettings());
+  QVERIFY(numeric::AtStartupSettings());
 }
 
 namespace {
@@ -85,14 +85,14 @@ void HardeningTest::thousandPresses() {
       QCOMPARE(angle->text(), QString::fromStdString(press.shown));
       last_angle = angle->text();
     }
-    QVERIFY2(numeric::fpu::AtStartupSettings(),
+    QVERIFY2(numeric::AtStartupSettings(),
              qPrintable(label + QStringLiteral(": control word 0x%1, status word 0x%2")
-                                    .arg(numeric::fpu::ControlWord(), 4, 16, QLatin1Char('0'))
-                                    .arg(numeric::fpu::StatusWord(), 4, 16, QLatin1Char('0'))));
+                                    .arg(numeric::x87::ControlWord(), 4, 16, QLatin1Char('0'))
+                                    .arg(numeric::x87::StatusWord(), 4, 16, QLatin1Char('0'))));
   }
   QCOMPARE(errors, std::size_t{500});
   QCOMPARE(angle->text(), kStartupAngle);
-  QCOMPARE(numeric::fpu::ControlWord(), numeric::fpu::kStartupControlWord);
+  QCOMPARE(numeric::x87::ControlWord(), numeric::x87::kStartupControlWord);
   // Still usable from the keyboard.
   QVERIFY(f.form().isEnabled());
   QCOMPARE(QApplication::focusWidget(), calcul);

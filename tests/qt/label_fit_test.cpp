@@ -10,7 +10,7 @@
 
 #include "fixture.h"
 #include "form/win32_form_table.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/qt/application.h"
 
 namespace {
@@ -136,7 +136,7 @@ void LabelFitTest::wholeText() {
 }
 
 int main(int argc, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   platform::TApplication application(argv[0]);
   LabelFitTest test;
   return QTest::qExec(&test, argc, argv);

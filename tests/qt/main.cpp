@@ -3,12 +3,12 @@
 #include <QTest>
 
 #include "app/qt/diedre.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/qt/application.h"
 #include "window_test.h"
 
 int main(int argc, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   platform::TApplication application(argv[0]);
   // The main form of the start requests; the other tests make their own.
   Form1 = application.CreateForm<diedre::TForm1>();

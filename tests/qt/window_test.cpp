@@ -30,7 +30,7 @@
 #include "fixture.h"
 #include "form/win32_form_table.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "window_test.h"
 
 using guitest::FormFixture;
@@ -668,11 +668,11 @@ void WindowTest::pressUnderOtherSettings_data() {
 void WindowTest::pressUnderOtherSettings() {
   QFETCH(int, controlWord);
   FormFixture f;
-  numeric::fpu::LoadControlWord(static_cast<std::uint16_t>(controlWord));
+  numeric::x87::LoadControlWord(static_cast<std::uint16_t>(controlWord));
   QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
-  const std::uint16_t after = numeric::fpu::ControlWord();
-  numeric::fpu::LoadStartupSettings();
-  QCOMPARE(after, numeric::fpu::kStartupControlWord);
+  const std::uint16_t after = numeric::x87::ControlWord();
+  numeric::LoadStartupSettings();
+  QCOMPARE(after, numeric::x87::kStartupControlWord);
   QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
   QVERIFY(f.boxes().empty());
 }

@@ -14,7 +14,7 @@
 #include "diedre/geometry.h"
 #include "generators.h"
 #include "model.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/real6.h"
 #include "report.h"
 #include "sweep_config.h"
@@ -35,8 +35,8 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
   Bytes core{};
   std::string message;
   const Fault fault = Catch([&] { core = core_fn(); }, message);
-  const bool settings = numeric::fpu::AtStartupSettings();
-  numeric::fpu::ClearFlags();
+  const bool settings = numeric::AtStartupSettings();
+  numeric::x87::ClearFlags();
   tally.Add(events);
   auto same = [&](const reference::Geometry::Result& m) {
     return fault == m.fault && (fault != Fault::kNone || core == m.bytes) &&
@@ -68,7 +68,7 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
                 << HexBytes(model.bytes) << "]"
                 << (settings ? "" : "\n  the unit is not at its start-up settings after it")
                 << "\n  replay: " << Replay();
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   return false;
 }
 
@@ -158,7 +158,7 @@ TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {
     diedre::TVector w = u;
     std::string message;
     const Fault core_fault = Catch([&] { diedre::VecCross(w, vv, w); }, message);
-    numeric::fpu::ClearFlags();
+    numeric::x87::ClearFlags();
     // On an error the output keeps its previous contents.
     const reference::Vector expected = model_fault == Fault::kNone ? mw : mu;
     const bool same = core_fault == model_fault && w.x.bytes() == expected.x &&

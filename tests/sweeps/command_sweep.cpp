@@ -21,7 +21,7 @@
 #include "generators.h"
 #include "model.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/real6.h"
 #include "numeric/text_to_number.h"
@@ -58,9 +58,9 @@ CoreCommand RunCore(const diedre::CoordinateTexts& texts, char separator) {
         c.text = numeric::NumberToText(angle, separator);
       },
       c.message);
-  if (!numeric::fpu::AtStartupSettings()) {
+  if (!numeric::AtStartupSettings()) {
     c.problems += "the extended unit is not at its start-up settings after the command; ";
-    numeric::fpu::LoadStartupSettings();
+    numeric::LoadStartupSettings();
   }
   std::string text2, message2;
   const Fault f2 = Catch([&] { text2 = diedre::ComputeAngleText(texts, separator); }, message2);

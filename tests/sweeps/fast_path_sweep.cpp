@@ -22,7 +22,7 @@
 #include "numeric/errors.h"
 #include "numeric/extended.h"
 #include "numeric/fast_text_to_number.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/real6.h"
 #include "numeric/text_to_number.h"
@@ -131,8 +131,8 @@ Outcome RunSide(F&& f, char sep) {
         o.text = numeric::NumberToText(v, sep);
       },
       o.message);
-  o.startup = numeric::fpu::AtStartupSettings();
-  if (!o.startup) numeric::fpu::LoadStartupSettings();
+  o.startup = numeric::AtStartupSettings();
+  if (!o.startup) numeric::LoadStartupSettings();
   return o;
 }
 
@@ -165,7 +165,7 @@ TEST(FastPathSweep, FastConversionEqualsTheProcedure) {
     std::uint64_t value = 0;
     const bool fast =
         numeric::fast::PlainDecimal(std::string_view(room.data(), t.size()), sep, value);
-    const bool untouched = numeric::fpu::AtStartupSettings();
+    const bool untouched = numeric::AtStartupSettings();
     taken += fast ? 1 : 0;
     const bool agrees = !fast || (plain.fault == Fault::kNone &&
                                   numeric::fast::FromDouble(value).bytes() == plain.bytes);
@@ -176,7 +176,7 @@ TEST(FastPathSweep, FastConversionEqualsTheProcedure) {
                     << (fast ? HexBytes(numeric::fast::FromDouble(value).bytes()) : "undecided")
                     << (untouched ? "" : " (unit not at start-up settings afterwards)") << "\n  "
                     << Replay();
-      numeric::fpu::LoadStartupSettings();
+      numeric::LoadStartupSettings();
       return;
     }
   }
@@ -215,8 +215,9 @@ TEST(FastPathSweep, DoubleQuotientEqualsTheExtendedDivision) {
     const std::string room = digits + std::string(numeric::fast::kTextPadding, '9');
     std::uint64_t value = 0;
     const bool fast = numeric::fast::PlainDecimal(std::string_view(room.data(), digits.size()), '.', value);
-    const numeric::Real6 divided = numeric::FromExtended(static_cast<long double>(whole) / pow10[k]);
-    numeric::fpu::ClearFlags();
+    const numeric::Real6 divided =
+        numeric::FromExtended(numeric::Extended(static_cast<long double>(whole) / pow10[k]));
+    numeric::x87::ClearFlags();
     undecided += fast ? 0 : 1;
     if (fast && numeric::fast::FromDouble(value) != divided) {
       ADD_FAILURE() << "case " << i << ": " << Show(digits) << ": fast conversion "
@@ -266,10 +267,10 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
   std::unique_ptr<diedre::CommandRun> run;
   auto end_run = [&](std::uint64_t i) {
     run.reset();
-    if ((numeric::fpu::StatusWord() & numeric::fpu::kAllFlags) != 0) {
+    if ((numeric::x87::StatusWord() & numeric::x87::kAllFlags) != 0) {
       ADD_FAILURE() << "a run ending before case " << i << " left the flags "
-                    << numeric::fpu::StatusWord() << "\n  " << Replay();
-      numeric::fpu::LoadStartupSettings();
+                    << numeric::x87::StatusWord() << "\n  " << Replay();
+      numeric::LoadStartupSettings();
       return false;
     }
     return true;
@@ -305,8 +306,8 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     std::string fast_message;
     const Fault fast_fault = Catch(
         [&] { fast = diedre::fast::TryComputeAngle(padded_texts, sep, angle); }, fast_message);
-    if (fast_fault != Fault::kNone && !numeric::fpu::AtStartupSettings()) {
-      numeric::fpu::LoadStartupSettings();
+    if (fast_fault != Fault::kNone && !numeric::AtStartupSettings()) {
+      numeric::LoadStartupSettings();
     }
     decided += fast ? 1 : 0;
     // Decided, it gives the procedure's angle; what it throws is what the

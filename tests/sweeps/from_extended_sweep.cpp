@@ -10,7 +10,7 @@
 
 #include "generators.h"
 #include "model.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/real6.h"
 #include "report.h"
 #include "sweep_config.h"
@@ -18,13 +18,11 @@
 namespace sweep {
 namespace {
 
-long double FromBits(std::uint64_t significand, std::uint16_t sign_exponent) {
-  long double x = 0.0L;
-  std::memcpy(&x, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &sign_exponent, sizeof sign_exponent);
-  // Read back through a volatile: the store below runs at run time.
-  volatile long double v = x;
-  return v;
+numeric::Extended FromBits(std::uint64_t significand, std::uint16_t sign_exponent) {
+  // Through volatiles: the store below runs at run time.
+  volatile std::uint64_t m = significand;
+  volatile std::uint16_t se = sign_exponent;
+  return numeric::Extended::FromBits({m, se});
 }
 
 TEST(FromExtendedSweep, BoundaryPatternsAgreeWithModel) {
@@ -35,12 +33,12 @@ TEST(FromExtendedSweep, BoundaryPatternsAgreeWithModel) {
     std::uint64_t m;
     std::uint16_t se;
     BoundaryPattern(rng, m, se);
-    const long double x = FromBits(m, se);
+    const numeric::Extended x = FromBits(m, se);
     const reference::Stored model = reference::StoreExtendedBits(m, se);
     Bytes core{};
     std::string message;
     const Fault fault = Catch([&] { core = numeric::FromExtended(x).bytes(); }, message);
-    const bool settings = numeric::fpu::AtStartupSettings();
+    const bool settings = numeric::AtStartupSettings();
     if (fault != model.fault || (fault == Fault::kNone && core != model.bytes) || !settings) {
       ADD_FAILURE() << "FromExtended, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
                     << cfg.seed << std::dec << "\n  in    " << reference::HexExtended(m, se) << " ("
@@ -49,7 +47,7 @@ TEST(FromExtendedSweep, BoundaryPatternsAgreeWithModel) {
                     << HexBytes(model.bytes) << "]"
                     << (settings ? "" : "\n  the unit is not at its start-up settings after it")
                     << "\n  replay: " << Replay();
-      numeric::fpu::LoadStartupSettings();
+      numeric::LoadStartupSettings();
       break;
     }
   }

@@ -40,12 +40,9 @@ std::string ShowBytesList(const std::vector<Bytes>& v) {
   return s;
 }
 
-std::string Hex80(long double x) {
-  std::uint64_t m;
-  std::uint16_t se;
-  std::memcpy(&m, &x, sizeof m);
-  std::memcpy(&se, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof se);
-  return reference::HexExtended(m, se);
+std::string Hex80(const numeric::Extended& x) {
+  const numeric::extended::Bits b = x.Bits();
+  return reference::HexExtended(b.significand, b.sign_exponent);
 }
 
 std::string ShowAtan(const AtanEvent& e) {

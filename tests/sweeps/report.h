@@ -2,6 +2,8 @@
 // each sweep, and the line that replays a failing sweep.
 #pragma once
 
+#include "numeric/extended.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -25,7 +27,7 @@ std::string Show(std::string_view t);
 std::string ShowBytesList(const std::vector<Bytes>& v);
 
 // The raw 80-bit pattern of an extended number.
-std::string Hex80(long double x);
+std::string Hex80(const numeric::Extended& x);
 
 std::string ShowAtan(const AtanEvent& e);
 

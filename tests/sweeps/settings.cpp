@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "sweep_config.h"
 
 namespace sweep {
@@ -65,7 +65,7 @@ std::uint64_t SubSeed(std::uint64_t seed, const char* label) {
 
 int RunSweeps(int argc, char** argv) {
   // The settings the program puts in force at start-up.
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   ::testing::InitGoogleTest(&argc, argv);
   LoadSettings();
   return RUN_ALL_TESTS();

@@ -11,7 +11,7 @@
 
 #include "generators.h"
 #include "model.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/real6.h"
 #include "numeric/text_to_number.h"
 #include "report.h"
@@ -64,10 +64,8 @@ TEST(TextToNumberSweep, RandomTextsAgreeWithModel) {
     const numeric::ParsedNumber core = numeric::ParseNumber(text, sep);
     std::string trouble;
     const reference::Reason core_reason = ReasonOf(core.rejection);
-    std::uint64_t cm = 0;
-    std::uint16_t cse = 0;
-    std::memcpy(&cm, &core.value, sizeof cm);
-    std::memcpy(&cse, reinterpret_cast<const unsigned char*>(&core.value) + 8, sizeof cse);
+    const std::uint64_t cm = core.value.Bits().significand;
+    const std::uint16_t cse = core.value.Bits().sign_exponent;
     if (core_reason != model.reason) {
       trouble = std::string("ParseNumber: core ") + ReasonName(core_reason) + ", model " +
                 ReasonName(model.reason);
@@ -76,7 +74,7 @@ TEST(TextToNumberSweep, RandomTextsAgreeWithModel) {
       trouble = "ParseNumber value: core " + reference::HexExtended(cm, cse) + ", model " +
                 reference::HexExtended(model.significand, model.sign_exponent);
     }
-    if (trouble.empty() && !numeric::fpu::AtStartupSettings()) {
+    if (trouble.empty() && !numeric::AtStartupSettings()) {
       trouble = "the settings in force were not restored by ParseNumber";
     }
     if (trouble.empty()) {
@@ -97,7 +95,7 @@ TEST(TextToNumberSweep, RandomTextsAgreeWithModel) {
       ADD_FAILURE() << "TextToNumber, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
                     << cfg.seed << std::dec << ", separator '" << sep << "'\n  text " << Show(text)
                     << "\n  " << trouble << "\n  replay: " << Replay();
-      numeric::fpu::LoadStartupSettings();
+      numeric::LoadStartupSettings();
       break;
     }
   }

@@ -20,11 +20,11 @@ TEST(ToExtendedSweep, RandomValuesAgreeWithModel) {
   for (std::uint64_t i = 0; i < cfg.cases; ++i) {
     Bytes b = NumberPattern(rng);
     if (rng.Chance(1, 20)) b[0] = 0;
-    const long double core = numeric::ToExtended(numeric::Real6::FromBytes(b));
-    std::uint64_t cm = 0, mm = 0;
-    std::uint16_t cse = 0, mse = 0;
-    std::memcpy(&cm, &core, sizeof cm);
-    std::memcpy(&cse, reinterpret_cast<const unsigned char*>(&core) + 8, sizeof cse);
+    const numeric::extended::Bits core = numeric::ToExtended(numeric::Real6::FromBytes(b)).Bits();
+    const std::uint64_t cm = core.significand;
+    const std::uint16_t cse = core.sign_exponent;
+    std::uint64_t mm = 0;
+    std::uint16_t mse = 0;
     reference::ExtendedOf(b, mm, mse);
     if (cm != mm || cse != mse) {
       ADD_FAILURE() << "ToExtended, case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex

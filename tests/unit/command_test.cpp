@@ -5,7 +5,7 @@
 
 #include "diedre/command.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "support.h"
 #include "support/messages.h"
@@ -126,9 +126,31 @@ TEST_P(CommandTable, AngleTextOrMessageByEachWay) {
   const CommandCase& c = GetParam();
   for (const Way way : kWays) {
     EXPECT_EQ(TextOrMessage(c, way), c.result) << WayName(way);
-    EXPECT_TRUE(numeric::fpu::AtStartupSettings()) << WayName(way);
-    EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0) << WayName(way);
+    EXPECT_TRUE(numeric::AtStartupSettings()) << WayName(way);
+#if DIEDRE_EXTENDED_ENGINE_X87
+    EXPECT_EQ(numeric::x87::StatusWord() & numeric::x87::kAllFlags, 0) << WayName(way);
+#endif
   }
+}
+
+// The procedure in a unit it is given leaves that unit's flags clear, after
+// an angle and after an arithmetic error alike, whatever was pending before.
+// (A rejected text ends the command before any arithmetic of its own.)
+TEST_P(CommandTable, TheProcedureLeavesItsUnitClear) {
+  const CommandCase& c = GetParam();
+  numeric::ExtendedContext unit;
+  const numeric::Extended one = testing_support::Ext(1.0L);
+  const numeric::Extended third = unit.Div(one, testing_support::Ext(testing_support::Opaque(3.0L)));
+  ASSERT_NE(unit.FlagsAfter(third), 0);
+  try {
+    (void)diedre::plain::ComputeAngle(c.texts, c.separator, unit);
+  } catch (const numeric::EConvertError&) {
+    numeric::LoadStartupSettings();
+    return;
+  } catch (const numeric::EError&) {
+  }
+  EXPECT_EQ(unit.FlagsAfter(one), 0);
+  numeric::LoadStartupSettings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTable, ::testing::ValuesIn(kCommandCases), testing_support::RowName());
@@ -149,8 +171,10 @@ TEST(Command, OneRunGivesEachRowItsResult) {
       EXPECT_EQ(got, c.result) << c.name;
     }
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
-  EXPECT_EQ(numeric::fpu::StatusWord() & numeric::fpu::kAllFlags, 0);
+  EXPECT_TRUE(numeric::AtStartupSettings());
+#if DIEDRE_EXTENDED_ENGINE_X87
+  EXPECT_EQ(numeric::x87::StatusWord() & numeric::x87::kAllFlags, 0);
+#endif
 }
 
 // The conversion error quotes the first text the command rejected, whole,

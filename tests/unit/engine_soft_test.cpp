@@ -17,7 +17,7 @@
 #include "numeric/engine_soft.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "tests/support/x87_ops.h"
 #define DIEDRE_TEST_HAS_X87 1
 #endif
@@ -564,13 +564,13 @@ TEST(SoftFlags, AreStickyAndOnlyEverSet) {
 
 TEST(SoftFlags, HaveTheStatusWordBits) {
 #if defined(DIEDRE_TEST_HAS_X87)
-  static_assert(soft::kInvalid == numeric::fpu::kInvalidFlag);
-  static_assert(soft::kDenormal == numeric::fpu::kDenormalFlag);
-  static_assert(soft::kZeroDivide == numeric::fpu::kZeroDivideFlag);
-  static_assert(soft::kOverflow == numeric::fpu::kOverflowFlag);
-  static_assert(soft::kUnderflow == numeric::fpu::kUnderflowFlag);
-  static_assert(soft::kInexact == numeric::fpu::kInexactFlag);
-  static_assert(soft::kAllFlags == numeric::fpu::kAllFlags);
+  static_assert(soft::kInvalid == numeric::x87::kInvalidFlag);
+  static_assert(soft::kDenormal == numeric::x87::kDenormalFlag);
+  static_assert(soft::kZeroDivide == numeric::x87::kZeroDivideFlag);
+  static_assert(soft::kOverflow == numeric::x87::kOverflowFlag);
+  static_assert(soft::kUnderflow == numeric::x87::kUnderflowFlag);
+  static_assert(soft::kInexact == numeric::x87::kInexactFlag);
+  static_assert(soft::kAllFlags == numeric::x87::kAllFlags);
 #endif
   EXPECT_EQ(soft::kInvalid | soft::kDenormal | soft::kZeroDivide | soft::kOverflow |
                 soft::kUnderflow | soft::kInexact,
@@ -602,9 +602,9 @@ TEST(SoftLongDouble, BridgeKeepsEveryBitAndMatchesTheCompiledArithmetic) {
   const Value tenth = soft::Div(kOne, soft::FromInt64(10), f);
   EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(one / ten), tenth)) << Hex(tenth);
   const Value root = soft::Sqrt(kTwo, f);
-  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(numeric::fpu::Sqrt(two)), root)) << Hex(root);
+  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(numeric::x87::Sqrt(two)), root)) << Hex(root);
   const Value sum = soft::Add(tenth, root, f);
-  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(one / ten + numeric::fpu::Sqrt(two)), sum))
+  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(one / ten + numeric::x87::Sqrt(two)), sum))
       << Hex(sum);
 }
 #endif

@@ -5,7 +5,7 @@
 
 #include "diedre/geometry.h"
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "support.h"
 #include "support/messages.h"
@@ -75,7 +75,7 @@ TEST_P(VecAngleTable, AngleOrError) {
       EXPECT_THROW(diedre::VecAngle(c.u, c.v), numeric::EOverflow);
       break;
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, VecAngleTable, ::testing::ValuesIn(AngleCases()), testing_support::RowName());
@@ -140,7 +140,7 @@ TEST_P(CosToDegTable, DegreesOrInvalid) {
       EXPECT_EQ(e.Message(), test_messages::kInvalidOp);
     }
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CosToDegTable, ::testing::ValuesIn(CosCases()), testing_support::RowName());
@@ -167,7 +167,7 @@ std::vector<CrossCase> CrossCases() {
       {"unit_axes", Vec("1", "0", "0"), Vec("0", "1", "0"), Vec("0", "0", "1")},
       {"anticommutes", Vec("0", "1", "0"), Vec("1", "0", "0"), Vec("0", "0", "-1")},
       {"large_but_in_range", Vec("1e19", "0", "0"), Vec("0", "1e19", "0"),
-       TVector{Real6(), Real6(), numeric::FromExtended(1e19L * 1e19L)}},
+       TVector{Real6(), Real6(), numeric::FromExtended(testing_support::Ext(1e19L * 1e19L))}},
       {"component_overflows", Vec("1e20", "0", "0"), Vec("0", "1e20", "0"), std::nullopt},
       {"two_products_add_up", Vec("1e19", "-1e19", "1e19"), Vec("1e19", "1e19", "-1e19"),
        std::nullopt},
@@ -189,7 +189,7 @@ TEST_P(VecCrossTable, ProductOrOverflow) {
     EXPECT_THROW(diedre::VecCross(c.u, c.v, w), numeric::EOverflow);
     EXPECT_EQ(w, before) << "an overflow writes nothing";
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, VecCrossTable, ::testing::ValuesIn(CrossCases()), testing_support::RowName());
@@ -286,7 +286,7 @@ TEST_P(VecDotTable, OnlyTheResultIsStored) {
   const RoundedOnceCase& c = GetParam();
   EXPECT_EQ(diedre::VecDot(c.u, c.v), c.expected);
   EXPECT_EQ(diedre::VecDot(c.v, c.u), c.expected);
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, VecDotTable, ::testing::ValuesIn(DotCases()), testing_support::RowName());
@@ -296,7 +296,7 @@ class VecNormTable : public ::testing::TestWithParam<RoundedOnceCase> {};
 TEST_P(VecNormTable, OnlyTheLengthIsStored) {
   const RoundedOnceCase& c = GetParam();
   EXPECT_EQ(diedre::VecNorm(c.u), c.expected);
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, VecNormTable, ::testing::ValuesIn(NormCases()), testing_support::RowName());

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 
 int main(int argc, char** argv) {
   // The settings the program puts in force at start-up.
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

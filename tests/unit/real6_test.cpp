@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/real6.h"
 #include "support.h"
 #include "support/messages.h"
@@ -16,7 +16,9 @@ using numeric::EOverflow;
 using numeric::FromExtended;
 using numeric::Real6;
 using numeric::ToExtended;
+using testing_support::Ext;
 using testing_support::Hex;
+using testing_support::Ld;
 using testing_support::Opaque;
 
 using Bytes = Real6::Bytes;
@@ -64,14 +66,14 @@ class FromExtendedTable : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(FromExtendedTable, StoresTheExpectedBytes) {
   const StoreCase& c = GetParam();
-  const long double in = Opaque(c.in);
+  const numeric::Extended in = Ext(Opaque(c.in));
   if (c.out) {
     const Real6 r = FromExtended(in);
     EXPECT_EQ(r, Real6::FromBytes(*c.out)) << "in = " << Hex(in);
   } else {
     EXPECT_THROW(FromExtended(in), EOverflow) << "in = " << Hex(in);
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FromExtendedTable, ::testing::ValuesIn(kStoreCases), testing_support::RowName());
@@ -79,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, FromExtendedTable, ::testing::ValuesIn(kStoreCase
 TEST(FromExtended, OverflowLeavesTheDestinationUntouched) {
   Real6 destination = Real6::FromBytes({0x85, 1, 2, 3, 4, 5});
   const Real6 before = destination;
-  EXPECT_THROW(destination = FromExtended(Opaque(0x1p200L)), EOverflow);
+  EXPECT_THROW(destination = FromExtended(Ext(Opaque(0x1p200L))), EOverflow);
   EXPECT_EQ(destination, before);
 }
 
 TEST(FromExtended, OverflowMessageIsFrench) {
   try {
-    (void)FromExtended(Opaque(1e39L));
+    (void)FromExtended(Ext(Opaque(1e39L)));
     FAIL() << "no error";
   } catch (const EOverflow& e) {
     EXPECT_EQ(e.Message(), test_messages::kOverflow);
@@ -94,9 +96,9 @@ TEST(FromExtended, OverflowMessageIsFrench) {
 
 TEST(ToExtended, ZeroExponentIsZeroWhateverTheOtherBytes) {
   const Real6 r = Real6::FromBytes({0x00, 0xFF, 0x12, 0x34, 0x56, 0xFF});
-  const long double x = ToExtended(r);
-  EXPECT_EQ(x, 0.0L);
-  EXPECT_FALSE(std::signbit(x));
+  const numeric::Extended x = ToExtended(r);
+  EXPECT_EQ(Ld(x), 0.0L);
+  EXPECT_FALSE(std::signbit(Ld(x)));
   EXPECT_EQ(FromExtended(x), Real6());
 }
 
@@ -113,8 +115,8 @@ TEST(ToExtended, IsExactForEveryExponentAndFractionPattern) {
       }
       for (bool negative : {false, true}) {
         const Real6 r = Real6::FromFields(negative, static_cast<std::uint8_t>(e), f);
-        const long double x = ToExtended(r);
-        ASSERT_EQ(FromExtended(Opaque(x)), r) << "e=" << e << " bit=" << bit << " x=" << Hex(x);
+        const long double x = Ld(ToExtended(r));
+        ASSERT_EQ(FromExtended(Ext(Opaque(x))), r) << "e=" << e << " bit=" << bit << " x=" << Hex(x);
         const long double expected =
             std::ldexp(1.0L + std::ldexp(static_cast<long double>(f), -39), e - 129);
         ASSERT_EQ(x, negative ? -expected : expected) << Hex(x);
@@ -125,15 +127,15 @@ TEST(ToExtended, IsExactForEveryExponentAndFractionPattern) {
 
 TEST(Constants, HalfPiIsTheSixByteValueJustBelowHalfPi) {
   const long double half_pi = 0x1.921fb54442d18469898cc51701b8p0L;
-  const long double p = ToExtended(numeric::kHalfPi);
+  const long double p = Ld(ToExtended(numeric::kHalfPi));
   EXPECT_LT(p, half_pi);
   EXPECT_LT(half_pi - p, 1e-12L);
   // It is the nearest: one step up is farther away.
   const Real6 up = Real6::FromFields(false, numeric::kHalfPi.biased_exponent(),
                                      numeric::kHalfPi.fraction() + 1);
-  EXPECT_GT(ToExtended(up) - half_pi, half_pi - p);
+  EXPECT_GT(Ld(ToExtended(up)) - half_pi, half_pi - p);
 }
 
-TEST(Constants, OneEightyIsExact) { EXPECT_EQ(ToExtended(numeric::k180), 180.0L); }
+TEST(Constants, OneEightyIsExact) { EXPECT_EQ(Ld(ToExtended(numeric::k180)), 180.0L); }
 
 }  // namespace

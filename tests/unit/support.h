@@ -2,7 +2,9 @@
 // compiler cannot fold.
 #pragma once
 
+#include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -38,11 +40,35 @@ inline void PrintTo(const TVector& v, std::ostream* os) {
 
 namespace testing_support {
 
+#if !((defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64)
+#error "these tests write their extended values as x87 long double literals"
+#endif
+
+// The tests write their values as long double literals, which on the x86
+// hosts they run on are the x87 format: its bit image is the Extended of
+// either engine.
+inline numeric::Extended Ext(long double x) {
+  numeric::extended::Bits b;
+  unsigned char image[sizeof x];
+  std::memcpy(image, &x, sizeof x);
+  std::memcpy(&b.significand, image, 8);
+  std::memcpy(&b.sign_exponent, image + 8, 2);
+  return numeric::Extended::FromBits(b);
+}
+inline long double Ld(const numeric::Extended& x) {
+  const numeric::extended::Bits b = x.Bits();
+  long double v = 0.0L;
+  std::memcpy(&v, &b.significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &b.sign_exponent, 2);
+  return v;
+}
+
 inline std::string Hex(long double x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%La", x);
   return buf;
 }
+inline std::string Hex(const numeric::Extended& x) { return Hex(Ld(x)); }
 
 // A value read back through a volatile, so that the arithmetic under test runs
 // on the unit at run time and raises its flags there.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "numeric/errors.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "numeric/text_to_number.h"
 #include "support.h"
 #include "support/messages.h"
@@ -15,7 +15,9 @@ namespace {
 
 using numeric::ParseNumber;
 using numeric::Rejection;
+using testing_support::Ext;
 using testing_support::Hex;
+using testing_support::Ld;
 
 struct ParseCase {
   const char* name;
@@ -92,9 +94,9 @@ TEST_P(ParseTable, AcceptsOrRejectsWithReason) {
   const numeric::ParsedNumber p = ParseNumber(c.text, c.separator);
   EXPECT_EQ(p.rejection, c.rejection);
   if (c.rejection == kOk) {
-    EXPECT_EQ(p.value, c.value) << "got " << Hex(p.value) << " want " << Hex(c.value);
+    EXPECT_EQ(Ld(p.value), c.value) << "got " << Hex(p.value) << " want " << Hex(c.value);
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ParseTable, ::testing::ValuesIn(kParseCases), testing_support::RowName());
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseTable, ::testing::ValuesIn(kParseCases), tes
 TEST(ParseNumber, MinusZeroIsZero) {
   const numeric::ParsedNumber p = ParseNumber("-0", '.');
   ASSERT_EQ(p.rejection, kOk);
-  EXPECT_EQ(p.value, 0.0L);
+  EXPECT_EQ(Ld(p.value), 0.0L);
   EXPECT_EQ(numeric::FromExtended(p.value), numeric::Real6());
 }
 
@@ -117,14 +119,15 @@ TEST(ParseNumber, LeadingZerosAndLongFractionsStayFinite) {
   // number of fraction digits: 10^-6001 underflows to zero.
   const numeric::ParsedNumber tiny = ParseNumber("0." + std::string(6000, '0') + "1", '.');
   ASSERT_EQ(tiny.rejection, kOk);
-  EXPECT_EQ(tiny.value, 0.0L);
+  EXPECT_EQ(Ld(tiny.value), 0.0L);
   // Every digit is accumulated, trailing zeros too: 42 followed by 5000
   // zeros leaves the extended range before the division by 10^5000.
   EXPECT_EQ(ParseNumber("42." + std::string(5000, '0'), '.').rejection, kRange);
 }
 
+#if DIEDRE_EXTENDED_ENGINE_X87
 TEST(ParseNumber, ComputesAtFullPrecisionWhateverSettingsAreInForce) {
-  using namespace numeric::fpu;
+  using namespace numeric::x87;
   // Rounding toward zero and a 53-bit precision in force before the call.
   const std::uint16_t foreign = 0x0E3F;  // PC = 53 bits, RC = toward zero, all masked
   LoadControlWord(foreign);
@@ -132,16 +135,29 @@ TEST(ParseNumber, ComputesAtFullPrecisionWhateverSettingsAreInForce) {
   const std::uint16_t after = ControlWord();
   LoadStartupSettings();
   ASSERT_EQ(p.rejection, kOk);
-  EXPECT_EQ(p.value, 0.1L) << Hex(p.value);
+  EXPECT_EQ(Ld(p.value), 0.1L) << Hex(p.value);
   EXPECT_EQ(after, foreign) << "the saved settings are restored";
 }
 
-TEST(ParseNumber, LeavesNoFlagBehind) {
-  using namespace numeric::fpu;
-  for (const char* text : {"1e4999", "1e-4999", "0.1", "abc"}) {
-    (void)ParseNumber(text, '.');
-    EXPECT_EQ(StatusWord() & kAllFlags, 0) << text;
+#endif
+
+TEST(ParseNumber, LeavesNoFlagBehindInItsUnit) {
+  // Pending flags, an inexact one and an error, are cleared as well.
+  numeric::ExtendedContext unit;
+  const numeric::Extended one = Ext(1.0L);
+  for (const char* text : {"1e4999", "1e-4999", "0.1", "0.1e-4990"}) {
+    // Each result is read with the flags, so that the x87 engine computes it.
+    const numeric::Extended third = unit.Div(one, Ext(testing_support::Opaque(3.0L)));
+    ASSERT_NE(unit.FlagsAfter(third) & numeric::extended::kInexactFlag, 0);
+    const numeric::Extended infinity = unit.Div(one, Ext(testing_support::Opaque(0.0L)));
+    ASSERT_NE(unit.FlagsAfter(infinity) & numeric::extended::kZeroDivideFlag, 0);
+    const numeric::ParsedNumber p = ParseNumber(text, '.', unit);
+    EXPECT_EQ(unit.FlagsAfter(p.value), 0) << text;
   }
+  // A text rejected by its shape computes nothing and leaves the unit alone.
+  const numeric::ParsedNumber rejected = ParseNumber("abc", '.', unit);
+  EXPECT_EQ(unit.FlagsAfter(rejected.value), 0);
+  numeric::LoadStartupSettings();
 }
 
 struct MessageCase {
@@ -197,7 +213,7 @@ TEST_P(MessageTable, RejectedTextRaisesConvertError) {
       EXPECT_EQ(e.QuotedText(), std::optional<std::string_view>(c.text));
     }
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageTable, ::testing::ValuesIn(kMessageCases), testing_support::RowName());
@@ -227,7 +243,7 @@ TEST_P(StoreTable, StoredAsSixByteReal) {
   } else {
     EXPECT_NO_THROW(numeric::TextToReal6(c.text, '.'));
   }
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings());
+  EXPECT_TRUE(numeric::AtStartupSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoreTable, ::testing::ValuesIn(kStoreCases), testing_support::RowName());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "support/messages.h"
 #include "support/printable.h"
 
@@ -46,7 +46,7 @@ TEST_P(ProcessLineTest, GivesOneLine) {
   EXPECT_EQ(out, c.expected) << "got " << Escaped(out) << "\nwanted " << Escaped(c.expected);
   EXPECT_EQ(ok, c.ok);
   EXPECT_EQ(out.find('\n'), std::string::npos);
-  EXPECT_TRUE(numeric::fpu::AtStartupSettings()) << "the unit is left as at start-up";
+  EXPECT_TRUE(numeric::AtStartupSettings()) << "the unit is left as at start-up";
 }
 
 const LineCase kLineCases[] = {

@@ -24,7 +24,7 @@
 
 #include "app/win32/diedre.h"
 #include "form/win32_form_table.h"
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 #include "platform/win32/application.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/text.h"
@@ -705,10 +705,10 @@ TEST_F(FormFixture, CalculRunsUnderTheStartupSettingsWhateverTheUnitHolds) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     form_->SetText(index::ed_Angl, L"");
-    numeric::fpu::LoadControlWord(row.control_word);
+    numeric::x87::LoadControlWord(row.control_word);
     SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
-    EXPECT_EQ(numeric::fpu::ControlWord(), numeric::fpu::kStartupControlWord);
-    numeric::fpu::LoadStartupSettings();
+    EXPECT_EQ(numeric::x87::ControlWord(), numeric::x87::kStartupControlWord);
+    numeric::LoadStartupSettings();
     EXPECT_EQ(Angle(), kStartupAngle);
     EXPECT_TRUE(boxes_.empty());
   }
@@ -1140,7 +1140,7 @@ TEST(Win32Application, TitleIsTakenFromThisProgramsPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  numeric::fpu::LoadStartupSettings();
+  numeric::LoadStartupSettings();
   ::testing::InitGoogleTest(&argc, argv);
   if (argc > 2) {
     std::fprintf(stderr, "usage: %s [<diedre.exe>]\n", argv[0]);

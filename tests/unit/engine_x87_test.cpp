@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "numeric/fpu.h"
+#include "numeric/extended.h"
 
 namespace {
 
-namespace fpu = numeric::fpu;
+namespace fpu = numeric::x87;
 
 // The unit is left with `control_word` and with the flags that the
 // operations of `raise` set (every one of them masked, so none traps).
@@ -28,7 +28,7 @@ void Prepare(std::uint16_t control_word, unsigned raise) {
   fpu::LoadControlWord(control_word);
 }
 
-TEST(Fpu, EnsureStartupSettingsLoadsThemOnlyWhenTheyAreNotInForce) {
+TEST(EngineX87, EnsureStartupSettingsLoadsThemOnlyWhenTheyAreNotInForce) {
   const struct {
     const char* what;
     std::uint16_t control_word;

@@ -1,0 +1,107 @@
+// The software engine: Extended holds the bit image in integers, and the
+// context holds the sticky flags; every operation is numeric/engine_soft.h's,
+// bit for bit the x87's with every exception masked. No `long double` carries
+// a value here. Only numeric/extended.h includes this.
+//
+// There is no control word: the arithmetic is always at 64 bits, to nearest,
+// every exception masked, which is what the x87 engine's start-up settings
+// and text to number's masked computation put in force. Code outside ours
+// cannot change it, and a context's flags are its own, so the start-up
+// settings are always in force.
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/engine_soft.h"
+
+// The command's fast paths run on the x87 unit: none here.
+#define DIEDRE_HAS_FAST_PATH 0
+
+namespace numeric {
+
+class Extended {
+ public:
+  constexpr Extended() = default;
+
+  static constexpr Extended FromBits(extended::Bits b) { return Extended(soft::FromBits(b)); }
+  constexpr extended::Bits Bits() const { return soft::ToBits(v_); }
+
+  static Extended FromInt(std::int64_t i) { return Extended(soft::FromInt64(i)); }
+  // m x 2^e, built as its bit image: |m| < 2^40 has its leading 1 in bit
+  // 39 or below, and 2^e times it lies well inside the normal range.
+  static constexpr Extended Scaled(std::int64_t m, int e) {
+    if (m == 0) return Extended();
+    const bool negative = m < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+    int top = 63;
+    while ((magnitude >> top) == 0) --top;
+    magnitude <<= 63 - top;
+    const int biased = e + top + extended::kExponentBias;
+    return Extended(soft::Value{magnitude, static_cast<std::uint16_t>(
+                                               biased | (negative ? extended::kSignBit : 0))});
+  }
+
+  constexpr Extended operator-() const { return Extended(soft::Negate(v_)); }
+
+  // The software engine's own.
+  constexpr explicit Extended(soft::Value v) : v_(v) {}
+  constexpr const soft::Value& soft_value() const { return v_; }
+
+ private:
+  soft::Value v_{};
+};
+
+class ExtendedContext {
+ public:
+  Extended Add(const Extended& a, const Extended& b) { return Op(soft::Add(a.soft_value(), b.soft_value(), flags_)); }
+  Extended Sub(const Extended& a, const Extended& b) { return Op(soft::Sub(a.soft_value(), b.soft_value(), flags_)); }
+  Extended Mul(const Extended& a, const Extended& b) { return Op(soft::Mul(a.soft_value(), b.soft_value(), flags_)); }
+  Extended Div(const Extended& a, const Extended& b) { return Op(soft::Div(a.soft_value(), b.soft_value(), flags_)); }
+  Extended Sqrt(const Extended& a) { return Op(soft::Sqrt(a.soft_value(), flags_)); }
+  Extended ArcTan2(const Extended& y, const Extended& x) {
+    return Op(soft::Atan2(y.soft_value(), x.soft_value(), flags_));
+  }
+  bool Equal(const Extended& a, const Extended& b) { return soft::Equal(a.soft_value(), b.soft_value(), flags_); }
+  bool GreaterEqual(const Extended& a, const Extended& b) {
+    return soft::GreaterEqual(a.soft_value(), b.soft_value(), flags_);
+  }
+
+  // The flags raised since they were last cleared; the value is computed by
+  // then already.
+  std::uint16_t FlagsAfter(const Extended& /*value*/) const { return flags_.bits; }
+  void ClearFlags() { flags_.Clear(); }
+  inline void CheckErrors(const Extended& value);
+  // Resets the context (flags cleared), then throws.
+  [[noreturn]] void Raise(std::uint16_t flags);
+
+  // Every error is masked already: only the pending flags are cleared, on
+  // entry and on leaving, as the x87 engine does.
+  struct Settings {};
+  Settings EnterMaskedComputation() {
+    flags_.Clear();
+    return {};
+  }
+  void LeaveMaskedComputation(Settings /*saved*/) { flags_.Clear(); }
+
+  // No control word to differ: only an error flag left pending counts.
+  bool AtStartupSettings() const { return (flags_.bits & extended::kErrorFlags) == 0; }
+
+  // The software engine's own: the sticky flags.
+  std::uint16_t flags() const { return flags_.bits; }
+
+ private:
+  static Extended Op(soft::Value v) { return Extended(v); }
+  soft::Flags flags_{};
+};
+
+inline void ExtendedContext::Raise(std::uint16_t flags) {
+  flags_.Clear();
+  ThrowFromFlags(flags);
+}
+
+// No unit outside the contexts: nothing to load, and always in force.
+inline void LoadStartupSettings() {}
+inline void EnsureStartupSettings() {}
+inline bool AtStartupSettings() { return true; }
+
+}  // namespace numeric
