@@ -55,6 +55,7 @@
     .then((module) => {
       core = module;
       document.documentElement.dataset.core = 'ready';
+      performance.mark('diedre-ready');  // from here a press computes
     }, (error) => {
       document.documentElement.dataset.core = 'failed';
       throw error;
@@ -267,6 +268,9 @@
         },
       }).createScriptURL(worker);
     }
-    navigator.serviceWorker.register(worker).catch(() => {});
+    // Once the page has loaded, so that keeping its files does not slow
+    // its first start.
+    const register = () => navigator.serviceWorker.register(worker).catch(() => {});
+    if (document.readyState === 'complete') register(); else window.addEventListener('load', register);
   }
 })();

@@ -19,10 +19,10 @@ const kTypes = {
   '.json': 'application/json',
 };
 
-// Serves `folder` as a static host would, on a free port of 127.0.0.1.
-// Resolves to { url, close(), requests }, requests being the paths asked for,
-// in order, with the bytes sent for each.
-function serve(folder) {
+// Serves `folder` as a static host would, on a free port of 127.0.0.1, with
+// `headers` added to every answer. Resolves to { url, close(), requests },
+// requests being the paths asked for, in order, with the bytes sent for each.
+function serve(folder, headers = {}) {
   const requests = [];
   const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
@@ -44,6 +44,7 @@ function serve(folder) {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
         'Content-Length': data.length,
         'Cache-Control': 'no-cache',
+        ...headers,
       });
       res.end(data);
     });

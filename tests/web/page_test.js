@@ -98,7 +98,16 @@ describe('the form as designed, on a wide screen', () => {
     assert.deepEqual(page2, [form.caption, 'fr']);
     const yellow = await page.$eval('#Label5', (e) => getComputedStyle(e).backgroundColor);
     assert.equal(yellow, `rgb(${control('Label5').colour.join(', ')})`);
-    if (screenshots) await page.screenshot({ path: path.join(screenshots, 'diedre-web.png'), clip: { x: 0, y: 0, width: form.width, height: form.height } });
+    if (screenshots) {
+      // As the window's screenshot: after a press of Calcul; then the error.
+      const clip = { x: 0, y: 0, width: form.width, height: form.height };
+      await page.click('#Calcul');
+      await page.screenshot({ path: path.join(screenshots, 'diedre-web.png'), clip });
+      await setBox(page, 'ed_ya', 'abc');
+      await page.click('#Calcul');
+      await page.screenshot({ path: path.join(screenshots, 'diedre-web-error.png'), clip });
+      await page.keyboard.press('Escape');
+    }
     assert.deepEqual(page.diedreErrors, []);
     await page.close();
   });
