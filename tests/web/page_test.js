@@ -105,7 +105,7 @@ describe('the form as designed, on a wide screen', () => {
       await page.screenshot({ path: path.join(screenshots, 'diedre-web.png'), clip });
       await setBox(page, 'ed_ya', 'abc');
       await page.click('#Calcul');
-      await page.screenshot({ path: path.join(screenshots, 'diedre-web-error.png'), clip });
+      await page.screenshot({ path: path.join(screenshots, 'diedre-web-error.png') });
       await page.keyboard.press('Escape');
     }
     assert.deepEqual(page.diedreErrors, []);
