@@ -231,6 +231,14 @@
     }
   });
 
+  // A click beside the controls (the picture, a label, the form) leaves the
+  // focus where it is, as the window's form takes no focus.
+  document.addEventListener('mousedown', (event) => {
+    if (!dialog.open && !(event.target instanceof Element && event.target.closest('input, button, dialog'))) {
+      event.preventDefault();
+    }
+  });
+
   // --- The labels ---------------------------------------------------------------------------
   // In the designed layout a label keeps its rectangle where its text fits,
   // and widens to its text and a margin of 2 pixels where the face the

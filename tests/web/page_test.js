@@ -151,6 +151,17 @@ describe('focus and the keyboard', () => {
     assert.equal(start, 3);  // after "100"
   });
 
+  test('a click on the picture, a label or the form leaves the focus and the selection where they are', async () => {
+    await page.focus('#ed_yc');
+    await page.$eval('#ed_yc', (e) => e.setSelectionRange(1, 2));
+    for (const target of ['#Image1', '#Label5', '.form']) {
+      const r = await (await page.$(target)).boundingBox();
+      await page.mouse.click(r.x + 3, r.y + r.height - 3);
+      assert.equal(await focused(page), 'ed_yc', target);
+      assert.deepEqual(await selection(page, 'ed_yc'), [1, 2], target);
+    }
+  });
+
   test('Up and Down in a box move the caret as Left and Right, and extend with Shift', async () => {
     await setBox(page, 'ed_ya', '12345');
     await page.focus('#ed_ya');
