@@ -8,7 +8,10 @@
 'use strict';
 
 const assert = require('assert/strict');
-const { spawn } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const { test } = require('node:test');
 
 const [native, companion] = process.argv.slice(2);
@@ -74,37 +77,29 @@ test('arguments of invalid UTF-8 and a French locale: the same bytes and exit co
 });
 
 // The reader goes away after the first line: both end quietly with the same
-// code and the same standard error.
-function brokenPipe(command) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(command[0], command.slice(1), { env: { ...process.env, LC_ALL: 'C.UTF-8' }, stdio: ['pipe', 'pipe', 'pipe'] });
-    const err = [];
-    let first = '';
-    child.stderr.on('data', (d) => err.push(d));
-    child.stdout.on('data', (d) => {
-      first += d;
-      if (first.includes('\n')) child.stdout.destroy();
-    });
-    child.on('error', reject);
-    child.on('close', (code, signal) => resolve({ code, signal, first: first.split('\n')[0], err: Buffer.concat(err).toString() }));
-    child.stdin.on('error', () => {});
-    // Enough lines that the program is still writing when the reader leaves.
-    const block = `${kStartup}\n`.repeat(20000);
-    let left = 50;
-    const more = () => {
-      while (left > 0) {
-        --left;
-        if (!child.stdin.write(block)) { child.stdin.once('drain', more); return; }
-      }
-      child.stdin.end();
-    };
-    more();
-  });
+// code and the same standard error. A real pipe, through the shell (Node's
+// own child pipes are sockets, where a write can fail otherwise).
+function brokenPipe(command, input) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'diedre-pipe-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'in'), input);
+    const script = '"$@" <"$D/in" 2>"$D/err" | head -n 1 >"$D/first"; echo "${PIPESTATUS[0]}" >"$D/code"';
+    const run = spawnSync('bash', ['-c', script, 'bash', ...command],
+      { env: { ...process.env, LC_ALL: 'C.UTF-8', D: dir } });
+    assert.equal(run.status, 0, String(run.stderr));
+    const read = (name) => fs.readFileSync(path.join(dir, name), 'utf8');
+    return { code: Number(read('code')), first: read('first').trim(), err: read('err') };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
-test('a reader that goes away: the same exit code and standard error', async () => {
-  const a = await brokenPipe(programs.native);
-  const b = await brokenPipe(programs.node);
+test('a reader that goes away: the same exit code and standard error', () => {
+  // Enough lines that the program is still writing when the reader leaves.
+  const input = Buffer.from(`${kStartup}\n`.repeat(1000000));
+  const a = brokenPipe(programs.native, input);
+  const b = brokenPipe(programs.node, input);
   assert.equal(a.first, '126.788833558909');
-  assert.deepEqual({ code: b.code, signal: b.signal, first: b.first, err: b.err }, { code: a.code, signal: a.signal, first: a.first, err: a.err });
+  assert.equal(a.code, 2);
+  assert.deepEqual(b, a);
 });
