@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "numeric/extended.h"
+#include "numeric/extended_layout.h"
 
 namespace numeric::soft {
 

@@ -1,165 +1,18 @@
 // The x87 engine: Extended is the unit's own `long double`, and the context
-// is the unit's status word. Only numeric/extended.h includes this, and only
-// where `long double` is the x87 80-bit format (cmake/ExtendedEngine.cmake).
-//
-// The arithmetic runs with a 64-bit significand and rounding to nearest, ties
-// to even. Invalid operation, division by zero and overflow are errors;
-// underflow, denormal operands and inexact results are silent. The unit is not
-// left to trap on those errors: a trap would arrive as a signal, and no
-// exception may be thrown from a signal handler. So the hardware runs with all
-// six exceptions masked (control word 0x133F, the design word 0x1332 with the
-// three error masks set as well), and the code tests the sticky flags right
-// after every operation that can raise one of the three errors, through
-// CheckErrors(). A set flag resets the unit (flags cleared, start-up control
-// word loaded) and throws, so the next command starts from the same settings.
+// is the unit's status word (numeric/engine_x87_unit.h). Only
+// numeric/extended.h includes this, where the x87 engine is chosen
+// (cmake/ExtendedEngine.cmake).
 #pragma once
 
-#include <array>
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-#if !(defined(__x86_64__) || defined(__i386__)) || LDBL_MANT_DIG != 64
-#error "the x87 engine needs the x87 80-bit extended long double; choose DIEDRE_EXTENDED_ENGINE=soft"
-#endif
-static_assert(sizeof(long double) >= 10, "long double must hold the 80-bit extended format");
+#include "numeric/engine_x87_unit.h"
 
 // The command's fast paths (numeric/fast_text_to_number.h, diedre/fast_command.h)
 // compute on this unit and on doubles, so they exist with this engine only.
 #define DIEDRE_HAS_FAST_PATH 1
-
-namespace numeric::x87 {
-
-// The settings as designed: precision 64 bits (PC=11), nearest (RC=00),
-// invalid (IM), zero divide (ZM) and overflow (OM) unmasked, the rest masked.
-inline constexpr std::uint16_t kDesignControlWord = 0x1332;
-// What is loaded into the unit: the same, with IM, ZM and OM masked too.
-inline constexpr std::uint16_t kErrorMasks = 0x000D;
-inline constexpr std::uint16_t kStartupControlWord = kDesignControlWord | kErrorMasks;
-// Text to number computes with every error masked.
-inline constexpr std::uint16_t kAllMasked = 0x003F;
-inline constexpr std::uint16_t kConversionControlWord = kStartupControlWord | kAllMasked;
-
-// Status word exception flags: those of numeric/extended.h.
-inline constexpr std::uint16_t kInvalidFlag = extended::kInvalidFlag;
-inline constexpr std::uint16_t kDenormalFlag = extended::kDenormalFlag;
-inline constexpr std::uint16_t kZeroDivideFlag = extended::kZeroDivideFlag;
-inline constexpr std::uint16_t kOverflowFlag = extended::kOverflowFlag;
-inline constexpr std::uint16_t kUnderflowFlag = extended::kUnderflowFlag;
-inline constexpr std::uint16_t kInexactFlag = extended::kInexactFlag;
-inline constexpr std::uint16_t kAllFlags = extended::kAllFlags;
-inline constexpr std::uint16_t kErrorFlags = extended::kErrorFlags;
-
-// The control word's meaningful bits: masks (0-5), precision (8-9),
-// rounding (10-11), infinity control (12). Reserved bit 6 reads back as 1.
-inline constexpr std::uint16_t kControlBits = 0x1F3F;
-
-inline std::uint16_t ControlWord() {
-  std::uint16_t cw;
-  asm volatile("fnstcw %0" : "=m"(cw));
-  return static_cast<std::uint16_t>(cw & kControlBits);
-}
-
-inline void LoadControlWord(std::uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
-
-inline std::uint16_t StatusWord() {
-  std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw));  // the register form: no memory round trip
-  return sw;
-}
-
-// The exception flags raised by the computation of `value`. Taking the value
-// as an input of the instruction keeps the compiler from moving the status
-// read ahead of the operation that produced it.
-inline std::uint16_t FlagsAfter(const long double& value) {
-  std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw) : "f"(value));
-  return static_cast<std::uint16_t>(sw & kAllFlags);
-}
-
-// The whole status word once `word` is known: taking a value as an input of
-// the instruction keeps the read after every operation that value comes from.
-inline std::uint16_t StatusAfter(std::uint64_t word) {
-  std::uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw) : "r"(word));
-  return sw;
-}
-
-inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
-
-// Puts the start-up settings in force: flags cleared, start-up control word.
-// Run at program start, and before every error the unit signals.
-void LoadStartupSettings();
-
-// True when the unit holds the start-up control word and no error flag.
-bool AtStartupSettings();
-
-// Puts the start-up settings in force unless they already are: a unit at
-// those settings keeps its silent flags (underflow, denormal, inexact). Run
-// where code that is not ours may have run before (a window's handlers,
-// after a plugin, an input method or a hook).
-void EnsureStartupSettings();
-
-// The extended unit's square root, rounded once to 64 bits; a negative
-// operand sets the invalid flag and gives a NaN.
-inline long double Sqrt(long double v) {
-  long double r;
-  asm("fsqrt" : "=t"(r) : "0"(v));
-  return r;
-}
-
-// The extended unit's arctangent of y / x, to the full extended precision.
-inline long double ArcTan2(long double y, long double x) {
-  long double r;
-  asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
-  return r;
-}
-
-using extended::BitsOf;
-
-namespace detail {
-
-constexpr long double PowerOfTwo(int e) {
-  long double p = 1.0L;
-  for (; e > 0; --e) p *= 2;
-  for (; e < 0; ++e) p /= 2;
-  return p;
-}
-
-// The value of a bit image, by arithmetic, for the constants: every step is
-// exact, the significand scaled by powers of two at most 2^1000 at a time.
-constexpr long double ValueOfBits(extended::Bits b) {
-  const int biased = b.sign_exponent & extended::kExponentMask;
-  long double v;
-  if (biased == extended::kExponentMask) {
-    v = (b.significand << 1) == 0 ? __builtin_huge_vall() : __builtin_nanl("");
-  } else {
-    v = static_cast<long double>(b.significand);
-    int e = (biased == 0 ? 1 : biased) - extended::kExponentBias - (extended::kSignificandBits - 1);
-    for (; e > 1000; e -= 1000) v *= PowerOfTwo(1000);
-    for (; e < -1000; e += 1000) v /= PowerOfTwo(1000);
-    v = e >= 0 ? v * PowerOfTwo(e) : v / PowerOfTwo(-e);
-  }
-  return (b.sign_exponent & extended::kSignBit) != 0 ? -v : v;
-}
-
-// 2^(e - 168) for e = 0 .. 255: the weight of a six-byte real's last bit.
-// Every entry is exact.
-inline constexpr std::array<long double, 256> kScale = [] {
-  std::array<long double, 256> table{};
-  long double p = PowerOfTwo(-168);
-  for (long double& entry : table) {
-    entry = p;
-    p *= 2;
-  }
-  return table;
-}();
-inline constexpr int kScaleLowest = -168;
-
-}  // namespace detail
-
-}  // namespace numeric::x87
 
 namespace numeric {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "numeric/engine_soft.h"
-#include "numeric/extended.h"
+#include "numeric/engine_x87_unit.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void Measure(const char* name, const Operands& o, Soft soft_op, Hard hard_op) {
 }  // namespace
 
 int main() {
-  numeric::LoadStartupSettings();
+  numeric::x87::LoadStartupSettings();
   const Operands o = Make(0x5EED);
   Measure("add", o, soft::Add, [](long double a, long double b) { return a + b; });
   Measure("mul", o, soft::Mul, [](long double a, long double b) { return a * b; });

@@ -1,6 +1,13 @@
 # Hardening: the state isolation and long-input tests, and the replay of the
 # fuzz targets' seed and regression inputs through the same checks, without
 # libFuzzer. Built by the gcc, clang and sanitize presets.
+#
+# Their checks read the x87 unit's own state (its control word, its register
+# stack), so they are the x87 engine's.
+if(NOT DIEDRE_EXTENDED_ENGINE STREQUAL "x87")
+  return()
+endif()
+
 set(_hardening_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 

@@ -85,14 +85,18 @@ void HardeningTest::thousandPresses() {
       QCOMPARE(angle->text(), QString::fromStdString(press.shown));
       last_angle = angle->text();
     }
+#if DIEDRE_EXTENDED_ENGINE_X87
     QVERIFY2(numeric::AtStartupSettings(),
              qPrintable(label + QStringLiteral(": control word 0x%1, status word 0x%2")
                                     .arg(numeric::x87::ControlWord(), 4, 16, QLatin1Char('0'))
                                     .arg(numeric::x87::StatusWord(), 4, 16, QLatin1Char('0'))));
+#endif
   }
   QCOMPARE(errors, std::size_t{500});
   QCOMPARE(angle->text(), kStartupAngle);
+#if DIEDRE_EXTENDED_ENGINE_X87
   QCOMPARE(numeric::x87::ControlWord(), numeric::x87::kStartupControlWord);
+#endif
   // Still usable from the keyboard.
   QVERIFY(f.form().isEnabled());
   QCOMPARE(QApplication::focusWidget(), calcul);

@@ -660,6 +660,10 @@ void WindowTest::toolkitTranslations() {
 // start-up ones, and the angle keeps its last digits.
 void WindowTest::pressUnderOtherSettings_data() {
   QTest::addColumn<int>("controlWord");
+#if !DIEDRE_EXTENDED_ENGINE_X87
+  // The software engine has no control word that anything could change.
+  QSKIP("the x87 engine's settings");
+#endif
   QTest::newRow("53-bit precision") << 0x027F;
   QTest::newRow("rounding towards zero") << 0x0F3F;
   QTest::newRow("24-bit precision") << 0x007F;
@@ -667,6 +671,7 @@ void WindowTest::pressUnderOtherSettings_data() {
 
 void WindowTest::pressUnderOtherSettings() {
   QFETCH(int, controlWord);
+#if DIEDRE_EXTENDED_ENGINE_X87
   FormFixture f;
   numeric::x87::LoadControlWord(static_cast<std::uint16_t>(controlWord));
   QTest::mouseClick(f.control<QWidget>("Calcul"), Qt::LeftButton);
@@ -675,6 +680,9 @@ void WindowTest::pressUnderOtherSettings() {
   QCOMPARE(after, numeric::x87::kStartupControlWord);
   QCOMPARE(f.control<QLineEdit>("ed_Angl")->text(), kStartupAngle);
   QVERIFY(f.boxes().empty());
+#else
+  (void)controlWord;
+#endif
 }
 
 void WindowTest::separatorOnLocaleChange() {

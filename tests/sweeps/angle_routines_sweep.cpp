@@ -24,6 +24,14 @@ namespace {
 
 using reference::AtanSource;
 
+// The silent flags the routines leave in the x87 unit; the software engine's
+// routines each compute in a unit of their own.
+void ClearUnitFlags() {
+#if DIEDRE_EXTENDED_ENGINE_X87
+  numeric::x87::ClearFlags();
+#endif
+}
+
 // Compares one routine's core result with the model's, the model rerun on
 // FPATAN's value when that moved a stored arctangent.
 template <class Core, class Model>
@@ -36,7 +44,7 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
   std::string message;
   const Fault fault = Catch([&] { core = core_fn(); }, message);
   const bool settings = numeric::AtStartupSettings();
-  numeric::x87::ClearFlags();
+  ClearUnitFlags();
   tally.Add(events);
   auto same = [&](const reference::Geometry::Result& m) {
     return fault == m.fault && (fault != Fault::kNone || core == m.bytes) &&
@@ -158,7 +166,7 @@ TEST(AngleRoutinesSweep, VectorRoutinesAgreeWithModel) {
     diedre::TVector w = u;
     std::string message;
     const Fault core_fault = Catch([&] { diedre::VecCross(w, vv, w); }, message);
-    numeric::x87::ClearFlags();
+    ClearUnitFlags();
     // On an error the output keeps its previous contents.
     const reference::Vector expected = model_fault == Fault::kNone ? mw : mu;
     const bool same = core_fault == model_fault && w.x.bytes() == expected.x &&

@@ -17,7 +17,7 @@
 #include "numeric/engine_soft.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include "numeric/extended.h"
+#include "numeric/engine_x87_unit.h"
 #include "tests/support/x87_ops.h"
 #define DIEDRE_TEST_HAS_X87 1
 #endif
