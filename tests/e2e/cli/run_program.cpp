@@ -108,7 +108,17 @@ Outcome RunProgram(const Launch& launch) {
     }
   }
 
-  std::vector<std::string> argv_text{DIEDRE_CLI_PATH};
+  // A cross-built program starts through the build's emulator (its words
+  // joined by '|'), which the system runs as one of its own.
+  std::vector<std::string> argv_text;
+#ifdef DIEDRE_CLI_EMULATOR
+  for (std::string_view rest = DIEDRE_CLI_EMULATOR; !rest.empty();) {
+    const std::size_t bar = rest.find('|');
+    argv_text.emplace_back(rest.substr(0, bar));
+    rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+  }
+#endif
+  argv_text.emplace_back(DIEDRE_CLI_PATH);
   argv_text.insert(argv_text.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -120,7 +130,7 @@ Outcome RunProgram(const Launch& launch) {
 
   pid_t pid = -1;
   const int spawned =
-      posix_spawn(&pid, DIEDRE_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+      posix_spawn(&pid, argv_text.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   CloseFd(in.read);
   CloseFd(out.write);
