@@ -74,6 +74,12 @@ if(NOT WIN32)
     list(APPEND _gzipped ${_out}/${name}.gz)
   endforeach()
   add_custom_target(diedre_packaging_files ALL DEPENDS ${_gzipped})
+  if(DIEDRE_BUILD_TESTS)
+    # Both pages as man shows them: no warning, no stray backslash.
+    add_test(NAME package.man
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-man.sh ${_out}/diedre.1 ${_out}/diedre-cli.1)
+    set_tests_properties(package.man PROPERTIES LABELS package)
+  endif()
 
   # A French-only page goes to man1 rather than man/fr/man1: the programs
   # speak only French, and a page under fr/ alone would leave every other

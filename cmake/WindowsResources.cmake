@@ -5,13 +5,39 @@
 #   diedre_windows_resources(<target>
 #     DESCRIPTION <text>   the FileDescription Explorer shows (UTF-8)
 #     [ICON <file.ico>]    default form/mainicon.ico (tools/make_icon.py makes it)
-#     [MANIFEST <file>]    default app/win32/app.manifest (asInvoker, Windows 7 to 11)
+#     [MANIFEST <file>]    default the plain manifest that diedre_windows_manifest()
+#                          makes (asInvoker, Windows 10 and 11)
 #     [RC <file.rc>...])   more resources, #included into the same script
 #
 # Paths given relative are taken from the calling folder. Resources of the
 # extra scripts must not reuse the names above (MAINICON, manifest id 1,
 # version id 1).
 set(_diedre_resources_dir ${CMAKE_CURRENT_LIST_DIR}/../app/win32)
+
+# The application manifest of a program, from the one template that holds
+# what every program declares (run as the invoking user; the systems it
+# supports):
+#
+#   diedre_windows_manifest(<output>
+#     [IDENTITY <xml>]     the assembly's identity and description, first
+#     [SETTINGS <xml>])    more elements: dependencies, windowsSettings
+function(diedre_windows_manifest output)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "IDENTITY;SETTINGS" "")
+  set(_manifest_identity "")
+  set(_manifest_settings "")
+  # The parts may name variables as @VAR@, as the template does.
+  if(arg_IDENTITY)
+    string(CONFIGURE "${arg_IDENTITY}\n" _manifest_identity @ONLY)
+  endif()
+  if(arg_SETTINGS)
+    string(CONFIGURE "${arg_SETTINGS}\n" _manifest_settings @ONLY)
+  endif()
+  configure_file(${_diedre_resources_dir}/app.manifest.in ${output} @ONLY)
+endfunction()
+
+# The plain manifest: the companion's and the test programs'.
+set(_diedre_plain_manifest ${CMAKE_BINARY_DIR}/app.manifest)
+diedre_windows_manifest(${_diedre_plain_manifest})
 
 function(diedre_windows_resources target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION;ICON;MANIFEST" "RC")
@@ -22,7 +48,7 @@ function(diedre_windows_resources target)
     set(arg_ICON ${PROJECT_SOURCE_DIR}/form/mainicon.ico)
   endif()
   if(NOT arg_MANIFEST)
-    set(arg_MANIFEST ${_diedre_resources_dir}/app.manifest)
+    set(arg_MANIFEST ${_diedre_plain_manifest})
   endif()
   get_filename_component(_rc_icon "${arg_ICON}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   get_filename_component(_rc_manifest "${arg_MANIFEST}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

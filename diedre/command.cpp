@@ -32,7 +32,9 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
 }
 
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator, ExtendedContext& unit) {
-  const auto read = [&](Coordinate box) { return numeric::plain::TextToReal6(texts[box], separator, unit); };
+  const auto read = [&](Coordinate box) {
+    return numeric::plain::TextToReal6(texts[box], separator, unit);
+  };
   // 1. The twelve boxes in order, each read, converted and stored; the first
   //    that fails ends the command.
   TVector a, b, c, s;

@@ -142,6 +142,42 @@ Value NormaliseRoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
   return RoundPack(negative, exponent - shift, sig << shift, flags);
 }
 
+// The short way for the common case, normal operands and a normal result:
+// an operand is normal when its exponent field lies in 1..0x7FFE and its
+// leading bit is set.
+constexpr bool Normal(Value v) {
+  return static_cast<unsigned>((v.sign_exponent & 0x7FFF) - 1) < 0x7FFEU && (v.significand & kLeadingBit) != 0;
+}
+
+// RoundPack for a result known to be normal before rounding (biased exponent
+// in 1..0x7FFE, bit 127 of sig set); false, with nothing done, when rounding
+// carries it to overflow or the exponent is out of that range, for RoundPack
+// to deal with.
+inline bool RoundPackNormal(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags, Value& out) {
+  if (static_cast<unsigned>(biased - 1) >= 0x7FFEU) return false;
+  // Up when above half-way, or on it with hi odd; in arithmetic rather than
+  // branches, the round bit being a coin toss.
+  const u64 up = (lo >> 63) & (static_cast<u64>((lo << 1) != 0) | (hi & 1));
+  hi += up;
+  if (hi == 0) {  // carried out: 2^64
+    if (biased == 0x7FFE) return false;
+    hi = kLeadingBit;
+    ++biased;
+  }
+  flags.bits = static_cast<std::uint16_t>(flags.bits | (lo != 0 ? kInexact : 0));
+  out = {hi, static_cast<std::uint16_t>(sign | biased)};
+  return true;
+}
+inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& flags, Value& out) {
+  return RoundPackNormal(sign, biased, static_cast<u64>(sig >> 64), static_cast<u64>(sig), flags, out);
+}
+
+// The leading zeros of a non-zero 128-bit number.
+inline int CountLeadingZeros128(u128 x) {
+  const u64 hi = static_cast<u64>(x >> 64);
+  return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<u64>(x));
+}
+
 // A finite non-zero operand packed again: a pseudo-denormal comes out as the
 // unit writes it.
 Value Repack(const Unpacked& u, Flags& flags) {
@@ -205,7 +241,7 @@ Value AddFinite(Unpacked a, Unpacked b, Flags& flags) {
   return NormaliseRoundPack(a.negative, a.exponent + 1, diff, flags);
 }
 
-Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
+[[gnu::noinline]] Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
   Unpacked ua = Unpack(a);
   Unpacked ub = Unpack(b);
   Value result;
@@ -230,10 +266,77 @@ Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
 
 }  // namespace
 
-Value Add(Value a, Value b, Flags& flags) { return AddSigned(a, b, false, flags); }
-Value Sub(Value a, Value b, Flags& flags) { return AddSigned(a, b, true, flags); }
+// a + b (b's sign flipped for a subtraction) for normal a, b with a normal
+// result; false otherwise, with no flag raised. With |a| >= |b|, a's
+// significand is the high word and b's, shifted right by the exponent
+// difference d, lies in two words below it: exactly for d <= 64, and beyond
+// with every bit shifted out of the low word jammed into its bit 0, which is
+// enough as the sum or difference then needs at most one place of
+// normalising.
+inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags, Value& out) {
+  if (!Normal(a) || !Normal(b)) return false;
+  b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ b_sign_flip);
+  // |a| >= |b|: the exponent field, then the significand, order the magnitude.
+  int fa = a.sign_exponent & 0x7FFF, fb = b.sign_exponent & 0x7FFF;
+  if (fa < fb || (fa == fb && a.significand < b.significand)) {
+    std::swap(a, b);
+    std::swap(fa, fb);
+  }
+  const int d = fa - fb;
+  const u64 sb = b.significand;
+  u64 b_hi, b_lo;
+  if (d == 0) {
+    b_hi = sb;
+    b_lo = 0;
+  } else if (d < 64) {
+    b_hi = sb >> d;
+    b_lo = sb << (64 - d);
+  } else if (d == 64) {
+    b_hi = 0;
+    b_lo = sb;
+  } else if (d < 128) {
+    b_hi = 0;
+    b_lo = (sb >> (d - 64)) | ((sb << (128 - d)) != 0 ? 1 : 0);
+  } else {
+    b_hi = 0;
+    b_lo = 1;
+  }
+  const std::uint16_t sign = a.sign_exponent & kSign;
+  if (((a.sign_exponent ^ b.sign_exponent) & kSign) == 0) {
+    u64 hi = a.significand + b_hi;
+    u64 lo = b_lo;
+    int biased = fa;
+    if (hi < b_hi) {  // carried out: one place right, the lost bit jammed
+      lo = (lo >> 1) | (hi << 63) | (lo & 1);
+      hi = (hi >> 1) | kLeadingBit;
+      ++biased;
+    }
+    return RoundPackNormal(sign, biased, hi, lo, flags, out);
+  }
+  const u128 diff = (u128{a.significand} << 64) - ((u128{b_hi} << 64) | b_lo);
+  if (diff == 0) {
+    out = Zero(false);  // exact cancellation: +0 at nearest
+    return true;
+  }
+  const int shift = CountLeadingZeros128(diff);
+  return RoundPackNormal(sign, fa - shift, diff << shift, flags, out);
+}
 
-Value Mul(Value a, Value b, Flags& flags) {
+Value Add(Value a, Value b, Flags& flags) {
+  Value result;
+  if (AddNormal(a, b, 0, flags, result)) return result;
+  return AddSigned(a, b, false, flags);
+}
+Value Sub(Value a, Value b, Flags& flags) {
+  Value result;
+  if (AddNormal(a, b, kSign, flags, result)) return result;
+  return AddSigned(a, b, true, flags);
+}
+
+namespace {
+
+// Every case of FMUL; out of line, so that the short way stays a leaf.
+[[gnu::noinline]] Value MulGeneral(Value a, Value b, Flags& flags) {
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   Value result;
@@ -250,7 +353,42 @@ Value Mul(Value a, Value b, Flags& flags) {
   return NormaliseRoundPack(negative, ua.exponent + ub.exponent + 1, p, flags);
 }
 
-Value Div(Value a, Value b, Flags& flags) {
+}  // namespace
+
+Value Mul(Value a, Value b, Flags& flags) {
+  if (Normal(a) && Normal(b)) {
+    // The exact product, in [2^126, 2^128).
+    const u128 p = u128{a.significand} * b.significand;
+    u64 hi = static_cast<u64>(p >> 64), lo = static_cast<u64>(p);
+    const u64 shift = ~hi >> 63;  // 1 when below 2^127
+    hi = (hi << shift) | ((lo >> 63) & shift);
+    lo <<= shift;
+    const int biased =
+        (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - static_cast<int>(shift);
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
+    Value result;
+    if (RoundPackNormal(sign, biased, hi, lo, flags, result)) return result;
+  }
+  return MulGeneral(a, b, flags);
+}
+
+namespace {
+
+// The quotient of two significands in [1/2, 2) to 128 bits, with the
+// remainder as a sticky bit, and its leading bit at 127: a < b is shifted
+// one place more, which `lower` says.
+inline u128 DivideSignificands(u64 a, u64 b, bool& lower) {
+  lower = a < b;
+  const u128 n = u128{a} << (lower ? 64 : 63);
+  const u64 q_hi = static_cast<u64>(n / b);
+  const u128 r = static_cast<u128>(n - u128{q_hi} * b) << 64;  // the remainder < b, shifted
+  const u64 q_lo = static_cast<u64>(r / b);
+  const bool rest = r != u128{q_lo} * b;
+  return (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
+}
+
+// Every case of FDIV, out of line.
+[[gnu::noinline]] Value DivGeneral(Value a, Value b, Flags& flags) {
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   Value result;
@@ -268,25 +406,30 @@ Value Div(Value a, Value b, Flags& flags) {
   if (a_zero || b_inf) return Zero(negative);
   // The quotient of the significands in [1, 2) to 128 bits, the remainder as
   // the sticky bit.
-  const u64 sb = ub.significand;
-  int exponent = ua.exponent - ub.exponent;
-  u128 n = u128{ua.significand} << 63;
-  if (ua.significand < sb) {
-    n <<= 1;
-    --exponent;
+  bool lower;
+  const u128 sig = DivideSignificands(ua.significand, ub.significand, lower);
+  return RoundPack(negative, ua.exponent - ub.exponent - (lower ? 1 : 0), sig, flags);
+}
+
+}  // namespace
+
+Value Div(Value a, Value b, Flags& flags) {
+  if (Normal(a) && Normal(b)) {
+    bool lower;
+    const u128 sig = DivideSignificands(a.significand, b.significand, lower);
+    const int biased = (a.sign_exponent & 0x7FFF) - (b.sign_exponent & 0x7FFF) + kBias - (lower ? 1 : 0);
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
+    Value result;
+    if (RoundPackNormal(sign, biased, sig, flags, result)) return result;
   }
-  const u64 q_hi = static_cast<u64>(n / sb);
-  const u128 r = (n % sb) << 64;
-  const u64 q_lo = static_cast<u64>(r / sb);
-  const bool rest = (r % sb) != 0;
-  const u128 sig = (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
-  return RoundPack(negative, exponent, sig, flags);
+  return DivGeneral(a, b, flags);
 }
 
 namespace {
 
-// floor(sqrt(n)) and n - floor(sqrt(n))^2, digit by digit.
-std::pair<u128, u128> IntegerSqrt(u128 n) {
+// floor(sqrt(n)) and n - floor(sqrt(n))^2, digit by digit: the slow way, for
+// the operands the fast one does not take.
+std::pair<u128, u128> IntegerSqrtByDigits(u128 n) {
   u128 root = 0;
   u128 bit = u128{1} << 126;
   while (bit > n) bit >>= 2;
@@ -302,9 +445,103 @@ std::pair<u128, u128> IntegerSqrt(u128 n) {
   return {root, n};
 }
 
+// 2^15 / sqrt((i + 1/2) / 256) for i = 64..255, truncated: the reciprocal
+// square root to about 8 bits on each 256th of [1/4, 1), computed by the
+// compiler.
+constexpr u64 IntegerSqrtConst(u64 v) {
+  u64 r = 0;
+  for (int b = 31; b >= 0; --b) {
+    const u64 c = r | (u64{1} << b);
+    if (c * c <= v) r = c;
+  }
+  return r;
+}
+struct ReciprocalSqrtTable {
+  std::uint16_t y[192];
+};
+constexpr ReciprocalSqrtTable MakeReciprocalSqrtTable() {
+  ReciprocalSqrtTable t{};
+  // 2^30 * 256 / (i + 1/2) = 2^39 / (2i + 1).
+  for (u64 i = 64; i < 256; ++i) t.y[i - 64] = static_cast<std::uint16_t>(IntegerSqrtConst((u64{1} << 39) / (2 * i + 1)));
+  return t;
+}
+constexpr ReciprocalSqrtTable kReciprocalSqrt = MakeReciprocalSqrtTable();
+
+// floor(sqrt(n)) and n - floor(sqrt(n))^2 for 2^126 <= n < 2^128, by
+// multiplications only. With A = (n >> 64) / 2^64 in [1/4, 1), Y = 1/sqrt(A)
+// is taken from the table and refined by three Newton steps
+// Y' = Y (3 - A Y^2) / 2 (each doubling the correct bits, 8 to some 60; all
+// in 62-bit fixed point, truncated); then S = A Y 2^64 is sqrt(n) to within
+// a few dozen units, one step S + (n - S^2) Y / 2^65 brings it within a
+// unit or two, and the exact remainder decides the last steps. The estimates
+// only make it fast: the root returned is the one whose remainder lies in
+// [0, 2 root], whatever they were.
+std::pair<u128, u128> IntegerSqrt(u128 n) {
+  const u64 a = static_cast<u64>(n >> 64);  // A 2^64, >= 2^62
+  u64 y = u64{kReciprocalSqrt.y[(a >> 56) - 64]} << 47;  // Y 2^62, Y in (1, 2]
+  for (int step = 0; step < 3; ++step) {
+    const u64 y2 = static_cast<u64>((u128{y} * y) >> 64);  // Y^2 2^60
+    const u64 ay2 = static_cast<u64>((u128{a} * y2) >> 64);  // A Y^2 2^60, near 2^60
+    const u64 e = (u64{3} << 60) - ay2;  // (3 - A Y^2) 2^60, in (2^60, 2^62)
+    y = static_cast<u64>((u128{y} * e) >> 61);
+  }
+  const u128 s0_wide = (u128{a} * y) >> 62;  // A Y 2^64
+  u64 s = (s0_wide >> 64) != 0 ? ~u64{0} : static_cast<u64>(s0_wide);
+  // One Newton step S + (n - S^2) / (2S), with 1/S = Y 2^-64 and y = Y 2^62,
+  // either way: S lies within a few dozen units of sqrt(n), on either side.
+  const u128 square = u128{s} * s;
+  const bool below = square <= n;
+  const u128 r = (below ? n - square : square - n) >> 16;
+  if ((r >> 64) != 0) return IntegerSqrtByDigits(n);  // not for any n: the estimate is closer
+  const u64 step = static_cast<u64>((u128{static_cast<u64>(r)} * y) >> (62 + 1 + 64 - 16));
+  if (below) {
+    s = step > ~u64{0} - s ? ~u64{0} : s + step;  // the root is below 2^64
+  } else {
+    s -= step;  // step < s, the root being above 2^63
+  }
+  // Mostly one too high by now: that step without a branch.
+  u128 root_square = u128{s} * s;
+  const u64 high = root_square > n ? 1 : 0;
+  s -= high;
+  root_square -= (2 * u128{s} + 1) & (u128{0} - high);  // (s + 1)^2 - (2s + 1)
+  while (root_square > n) {
+    root_square -= 2 * u128{s} - 1;  // (s - 1)^2
+    --s;
+  }
+  u128 rest = n - root_square;
+  while (rest > 2 * u128{s}) {  // (s + 1)^2 <= n
+    rest -= 2 * u128{s} + 1;
+    ++s;
+  }
+  return {s, rest};
+}
+
+}  // namespace
+
+namespace {
+
+// The root of a positive normal or denormal operand, value = significand *
+// 2^(exponent - 63) with the significand normalised. n = significand * 2^k
+// with k = 63 or 64 so that exponent - 63 - k is even; sqrt(n) lies in
+// [2^63, 2^64) and the value is sqrt(n) * 2^((exponent - 63 - k) / 2). The
+// root is never a tie: rest > root means above the half-way point. It is
+// always normal, and rounding up never carries: root = 2^64 - 1 with
+// rest > root would need n > 2^128 - 2^64.
+Value SqrtOfPositive(int exponent, u64 significand, Flags& flags) {
+  const int k = (exponent & 1) != 0 ? 64 : 63;
+  const auto [root, rest] = IntegerSqrt(u128{significand} << k);
+  const u64 up = rest > root ? 1 : 0;
+  flags.bits = static_cast<std::uint16_t>(flags.bits | (rest != 0 ? kInexact : 0));
+  const int biased = (exponent - 63 - k) / 2 + 63 + kBias;
+  return {static_cast<u64>(root) + up, static_cast<std::uint16_t>(biased)};
+}
+
 }  // namespace
 
 Value Sqrt(Value a, Flags& flags) {
+  if (Normal(a) && (a.sign_exponent & kSign) == 0) {
+    return SqrtOfPositive((a.sign_exponent & 0x7FFF) - kBias, a.significand, flags);
+  }
   const Unpacked ua = Unpack(a);
   switch (ua.kind) {
     case Kind::kUnsupported:
@@ -321,14 +558,7 @@ Value Sqrt(Value a, Flags& flags) {
   }
   if (ua.negative) return Invalid(flags);
   DenormalOperands(ua, ua, flags);
-  // n = significand * 2^k with k = 63 or 64 so that exponent - 63 - k is even;
-  // then sqrt(n) lies in [2^63, 2^64) and the value is sqrt(n) * 2^((e-63-k)/2).
-  const int k = (ua.exponent & 1) != 0 ? 64 : 63;
-  const auto [root, rest] = IntegerSqrt(u128{ua.significand} << k);
-  // The root is never a tie: rest > root means above the half-way point.
-  const u128 below = rest > root ? (u128{1} << 63) | 1 : (rest != 0 ? 1 : 0);
-  const u128 sig = (root << 64) | below;
-  return RoundPack(false, (ua.exponent - 63 - k) / 2 + 63, sig, flags);
+  return SqrtOfPositive(ua.exponent, ua.significand, flags);
 }
 
 namespace {
@@ -841,9 +1071,180 @@ bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, 
   return true;
 }
 
+// ---- The first pass, in two words ----------------------------------------
+//
+// The same reductions, in fixed point with 126 fraction bits in one unsigned
+// __int128 (values below 4), every error bound in units of 2^-126 worked out
+// by hand below and rounded up, and the same Ziv test. Only a pair the test
+// cannot settle (a result within some 2^-120 of a rounding boundary, or of
+// the tininess threshold) goes on to the passes above, which stay the
+// reference.
+//   - t < 2^-4: q = num / den of the significands, z = q^2 2^-2d, and
+//     atan(t) = q g(z) 2^-d with g(z) = sum (-1)^n z^n / (2n+1) to the
+//     first term below 2^-130, by Horner's rule;
+//   - otherwise t = q 2^-d to 126 bits, k = round(128 t) and
+//     atan(t) = atan(k/128) + atan(u), u = (t - k/128) / (1 + t k/128),
+//     |u| <= 2^-8 (give or take the error of t), atan(u) = u g(u^2) with
+//     eight terms; 1 / (1 + t k/128) from a 64-bit quotient and one Newton
+//     step. atan(k/128), pi/2 and pi come from numeric/atan_table.inc
+//     (tools/gen_atan_table.c, MPFR), each within half a unit.
+
+#include "numeric/atan_table.inc"
+
+constexpr u128 Words(const std::uint64_t (&c)[2]) { return (u128{c[0]} << 64) | c[1]; }
+
+constexpr int kQ = 126;  // fraction bits
+constexpr u128 kOne = u128{1} << kQ;
+
+// floor(a b / 2^126) for a b < 2^254: the truncation loses less than a unit.
+u128 Mul126(u128 a, u128 b) {
+  const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
+  const u64 b0 = static_cast<u64>(b), b1 = static_cast<u64>(b >> 64);
+  const u128 p00 = u128{a0} * b0, p01 = u128{a0} * b1, p10 = u128{a1} * b0, p11 = u128{a1} * b1;
+  const u128 mid = (p00 >> 64) + static_cast<u64>(p01) + static_cast<u64>(p10);
+  const u128 high = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);  // bits 128 and up
+  return (high << 2) | (static_cast<u64>(mid) >> 62);
+}
+
+// floor(2^126 / (2n + 1)), n = 0 .. 16: within a unit.
+struct InverseOdds {
+  u128 c[17];
+};
+constexpr InverseOdds MakeInverseOdds() {
+  InverseOdds t{};
+  for (unsigned n = 0; n < 17; ++n) t.c[n] = kOne / (2 * n + 1);
+  return t;
+}
+constexpr InverseOdds kInverseOdd = MakeInverseOdds();
+
+// sum_{n < terms} (-1)^n z^n / (2n+1) for z <= 2^-8 (2^126 z given within
+// ez units), by Horner's rule from the last term. Each step c_n - z h adds a
+// unit for c_n, a unit for the product, z times the error of h (which stays
+// below 8) and h <= 1 times ez: below ez + 3 in all, the last step's c_0
+// being exact. The terms left out are the caller's.
+u128 SeriesG(u128 z, int terms) {
+  u128 h = kInverseOdd.c[terms - 1];
+  for (int n = terms - 2; n >= 0; --n) h = kInverseOdd.c[n] - Mul126(z, h);
+  return h;
+}
+
+// floor(2^126 a / b) for significands a <= 2b: within a unit.
+u128 Quotient126(u64 a, u64 b) {
+  const u128 n = u128{a} << 62;
+  const u64 hi = static_cast<u64>(n / b);
+  const u64 rest = static_cast<u64>(n - u128{hi} * b);  // < b
+  const u64 lo = static_cast<u64>((u128{rest} << 64) / b);
+  return (u128{hi} << 64) | lo;
+}
+
+// 2^252 / D for 2^126 <= D <= 2^127, within 18 units: r0 = 2^124 / (D >> 64)
+// is 2^62 / D to a relative 2^-61, the step r0 (2 - D r0) squares that
+// (2^-122, 16 units at most), and its two products lose a unit each.
+u128 Reciprocal126(u128 d) {
+  const u64 d64 = static_cast<u64>(d >> 64);
+  const u128 r0 = ((u128{1} << 124) / d64) << 64;
+  const u128 e = (u128{2} << kQ) - Mul126(d, r0);
+  return Mul126(r0, e);
+}
+
+struct FastApproximation {
+  u128 v;       // |atan2| within err units of v 2^(scale - 126)
+  int scale;
+  u128 err;
+};
+
+FastApproximation FastEvaluate(const Unpacked& uy, const Unpacked& ux) {
+  const bool y_larger = uy.exponent > ux.exponent ||
+                        (uy.exponent == ux.exponent && uy.significand > ux.significand);
+  const Unpacked& num = y_larger ? ux : uy;
+  const Unpacked& den = y_larger ? uy : ux;
+  const int d = den.exponent - num.exponent;  // >= 0
+  // q < 2 within 1 unit (q <= 1 when d = 0).
+  const u128 q = Quotient126(num.significand, den.significand);
+  u128 a, a_err;  // atan(t), absolute
+  if (d >= 5) {
+    // q^2 within 2q + 1 + 1 <= 6, z within 6 2^-2d + 1 <= 2 (shifted out
+    // entirely, it is below a unit).
+    const u128 qq = Mul126(q, q);
+    const u128 z = 2 * d >= 128 ? 0 : qq >> (2 * d);
+    // z <= 2^(2 - 2d): z^terms <= 2^-130 with terms (2d - 2) >= 130.
+    const int terms = (130 + 2 * d - 3) / (2 * d - 2);
+    const u128 g = SeriesG(z, terms);  // within 2 + 3 + 1 for the tail = 6
+    // w = q g within q 6 + g 1 + 1 <= 14.
+    const u128 w = Mul126(q, g);
+    if (!y_larger && !ux.negative) return {w, -d, 14};
+    a = d >= 128 ? 0 : w >> d;  // within 14 2^-5 + 1 <= 2
+    a_err = 2;
+  } else {
+    const u128 t = q >> d;  // in [2^-5, 1], within 2
+    const u64 k = static_cast<u64>((t + (u128{1} << (kQ - 8))) >> (kQ - 7));  // round(128 t)
+    const u128 c = u128{k} << (kQ - 7);
+    const bool u_negative = t < c;
+    const u128 n = u_negative ? c - t : t - c;  // within 2
+    // 1 + t k/128 in [1, 2], within 2 k/128 + 1 <= 3.
+    const u128 den_u = kOne + (t >> 7) * k + (((t & 127) * k) >> 7);
+    // u = n / den_u: within 2 from n (den_u >= 1), 3 n / den_u^2 < 1 from
+    // den_u, n 18 < 1 from the reciprocal and 1 from the product: 5.
+    const u128 u = Mul126(n, Reciprocal126(den_u));
+    // u^2 within 2 u 5 + 1 <= 2; g within 2 + 3, and the tail
+    // u^16 / 17 < 2^-128: 6.
+    const u128 g = SeriesG(Mul126(u, u), 8);
+    // atan(u) = u g within u 6 + g 5 + 1 <= 7.
+    const u128 atan_u = Mul126(u, g);
+    const u128 base = Words(kAtanOf128ths[k]);  // within 1/2; >= atan(4/128) > atan_u
+    a = u_negative ? base - atan_u : base + atan_u;
+    a_err = 8;
+  }
+  const u128 half_pi = Words(kHalfPi), pi = Words(kPi);  // each within 1/2
+  if (!ux.negative) {
+    if (!y_larger) return {a, 0, a_err};
+    return {half_pi - a, 0, a_err + 1};
+  }
+  if (!y_larger) return {pi - a, 0, a_err + 1};
+  return {half_pi + a, 0, a_err + 1};
+}
+
+// v 2^(scale - 126), inexact, rounded to the format.
+Value RoundInexact126(u128 v, int scale, bool negative, Flags& flags) {
+  const u64 hi = static_cast<u64>(v >> 64);
+  const int lead = hi != 0 ? 64 + 63 - std::countl_zero(hi) : 63 - std::countl_zero(static_cast<u64>(v));
+  return RoundPack(negative, lead - kQ + scale, (v << (127 - lead)) | 1, flags);
+}
+
+// The Ziv test on the first pass, as RoundIfSettled.
+bool FastSettled(const FastApproximation& a, bool negative, Value& out, Flags& flags) {
+  if (a.v <= a.err) return false;
+  Flags f_lo, f_hi;
+  const Value r_lo = RoundInexact126(a.v - a.err, a.scale, negative, f_lo);
+  const Value r_hi = RoundInexact126(a.v + a.err, a.scale, negative, f_hi);
+  if (!SameBits(r_lo, r_hi) || f_lo.bits != f_hi.bits) return false;
+  out = r_lo;
+  flags.Raise(f_lo.bits);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
+
+bool Atan2Fast(Value y, Value x, Flags& flags, Value& out) {
+  const Unpacked uy = Unpack(y);
+  const Unpacked ux = Unpack(x);
+  if (uy.kind != Kind::kFinite || ux.kind != Kind::kFinite) return false;
+  Flags f;
+  DenormalOperands(uy, ux, f);
+  if (!FastSettled(FastEvaluate(uy, ux), uy.negative, out, f)) return false;
+  flags.Raise(f.bits);
+  return true;
+}
+
+AtanApproximation Atan2FastApproximation(Value y, Value x) {
+  const FastApproximation a = FastEvaluate(Unpack(y), Unpack(x));
+  // v 2^(scale - 126) = v 2^((scale + 2) - 128): two fraction words, the
+  // same units.
+  return {{static_cast<u64>(a.v), static_cast<u64>(a.v >> 64)}, a.scale + 2,
+          static_cast<u64>(a.err)};
+}
 
 AtanApproximation Atan2Approximation(Value y, Value x, int limbs) {
   const Approximation a = Evaluate(Unpack(y), Unpack(x), limbs);
@@ -887,6 +1288,8 @@ Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trac
 }  // namespace detail
 
 Value Atan2(Value y, Value x, Flags& flags) {
+  Value result;
+  if (detail::Atan2Fast(y, x, flags, result)) return result;
   return detail::Atan2From(y, x, flags, detail::kFirstLimbs, nullptr);
 }
 

@@ -148,6 +148,13 @@ struct AtanApproximation {
   std::uint64_t err = 0;
 };
 AtanApproximation Atan2Approximation(Value y, Value x, int limbs);
+// The first pass of Atan2, in two words: true with the result and its flags
+// when its rounding test settles the pair (finite non-zero operands only),
+// false and no flag otherwise. Atan2 is this, then Atan2From when it fails.
+bool Atan2Fast(Value y, Value x, Flags& flags, Value& out);
+// What that pass computes, as Atan2Approximation at two words (err in units
+// of 2^(scale - 128)).
+AtanApproximation Atan2FastApproximation(Value y, Value x);
 }  // namespace detail
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64

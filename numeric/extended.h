@@ -84,7 +84,8 @@ class InUnit {
   constexpr InUnit(ExtendedContext& unit, Extended value) : unit_(&unit), value_(value) {}
 
   constexpr const Extended& value() const { return value_; }
-  constexpr operator const Extended&() const { return value_; }  // NOLINT: a value, read
+  // Read wherever an Extended is wanted: stored, checked, passed on.
+  constexpr operator const Extended&() const { return value_; }
 
   friend InUnit operator+(InUnit a, InUnit b) { return {*a.unit_, a.unit_->Add(a.value_, b.value_)}; }
   friend InUnit operator-(InUnit a, InUnit b) { return {*a.unit_, a.unit_->Sub(a.value_, b.value_)}; }

@@ -32,7 +32,8 @@ class Extended {
   static constexpr Extended Scaled(std::int64_t m, int e) {
     if (m == 0) return Extended();
     const bool negative = m < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
     int top = 63;
     while ((magnitude >> top) == 0) --top;
     magnitude <<= 63 - top;
@@ -53,15 +54,27 @@ class Extended {
 
 class ExtendedContext {
  public:
-  Extended Add(const Extended& a, const Extended& b) { return Op(soft::Add(a.soft_value(), b.soft_value(), flags_)); }
-  Extended Sub(const Extended& a, const Extended& b) { return Op(soft::Sub(a.soft_value(), b.soft_value(), flags_)); }
-  Extended Mul(const Extended& a, const Extended& b) { return Op(soft::Mul(a.soft_value(), b.soft_value(), flags_)); }
-  Extended Div(const Extended& a, const Extended& b) { return Op(soft::Div(a.soft_value(), b.soft_value(), flags_)); }
-  Extended Sqrt(const Extended& a) { return Op(soft::Sqrt(a.soft_value(), flags_)); }
-  Extended ArcTan2(const Extended& y, const Extended& x) {
-    return Op(soft::Atan2(y.soft_value(), x.soft_value(), flags_));
+  Extended Add(const Extended& a, const Extended& b) {
+    return Extended(soft::Add(a.soft_value(), b.soft_value(), flags_));
   }
-  bool Equal(const Extended& a, const Extended& b) { return soft::Equal(a.soft_value(), b.soft_value(), flags_); }
+  Extended Sub(const Extended& a, const Extended& b) {
+    return Extended(soft::Sub(a.soft_value(), b.soft_value(), flags_));
+  }
+  Extended Mul(const Extended& a, const Extended& b) {
+    return Extended(soft::Mul(a.soft_value(), b.soft_value(), flags_));
+  }
+  Extended Div(const Extended& a, const Extended& b) {
+    return Extended(soft::Div(a.soft_value(), b.soft_value(), flags_));
+  }
+  Extended Sqrt(const Extended& a) { return Extended(soft::Sqrt(a.soft_value(), flags_)); }
+  // Rounded correctly, where the x87's FPATAN is off by one unit in the last
+  // place for a few pairs in a hundred (numeric/engine_soft.h).
+  Extended ArcTan2(const Extended& y, const Extended& x) {
+    return Extended(soft::Atan2(y.soft_value(), x.soft_value(), flags_));
+  }
+  bool Equal(const Extended& a, const Extended& b) {
+    return soft::Equal(a.soft_value(), b.soft_value(), flags_);
+  }
   bool GreaterEqual(const Extended& a, const Extended& b) {
     return soft::GreaterEqual(a.soft_value(), b.soft_value(), flags_);
   }
@@ -86,11 +99,7 @@ class ExtendedContext {
   // No control word to differ: only an error flag left pending counts.
   bool AtStartupSettings() const { return (flags_.bits & extended::kErrorFlags) == 0; }
 
-  // The software engine's own: the sticky flags.
-  std::uint16_t flags() const { return flags_.bits; }
-
  private:
-  static Extended Op(soft::Value v) { return Extended(v); }
   soft::Flags flags_{};
 };
 

@@ -10,22 +10,16 @@
 #   FUZZ_SECONDS=300 scripts/fuzz.sh
 #   FUZZ_SEED=20261222 scripts/fuzz.sh command    replays a run
 #
-# FUZZ_SECONDS defaults to 60, and to 30 when CI=true. Under CI=true the
-# mutations start from a fixed seed, so that a failure of the gate can be
-# replayed; otherwise each run picks a random seed, for a wider exploration.
+# FUZZ_SECONDS defaults to 60, and to 30 when CI=true. The seed follows
+# scripts/seed.sh: FUZZ_SEED, a fixed one under CI=true, a new one otherwise.
 # Either way the seed is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/seed.sh
 
 if [ "${CI:-}" = "true" ]; then default_seconds=30; else default_seconds=60; fi
 seconds=${FUZZ_SECONDS:-$default_seconds}
-if [ -n "${FUZZ_SEED:-}" ]; then
-  seed=$FUZZ_SEED
-elif [ "${CI:-}" = "true" ]; then
-  seed=20261222
-else
-  seed=  # libFuzzer picks one and logs it
-fi
+seed=$(chosen_seed FUZZ_SEED)  # empty: libFuzzer picks one and logs it
 
 echo "== Fuzz targets: configure and build (clang, libFuzzer, ASan + UBSan)"
 cmake --preset fuzz

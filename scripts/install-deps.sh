@@ -2,9 +2,11 @@
 # Installs the Debian 12 packages that building, running and testing Diedre
 # need, and only those that are missing. apt-get as root, sudo otherwise.
 #
-#   scripts/install-deps.sh         everything: build, run and test (scripts/test.sh)
-#   scripts/install-deps.sh --run   only what building and running the programs
-#                                   need (scripts/run.sh)
+#   scripts/install-deps.sh             everything: build, run and test (scripts/test.sh)
+#   scripts/install-deps.sh --run       only what building and running the programs
+#                                       need (scripts/run.sh)
+#   scripts/install-deps.sh --package   only what building and checking the Debian
+#                                       package needs (scripts/package.sh)
 set -euo pipefail
 
 # Building the window and the companion (release preset) and running them.
@@ -12,6 +14,14 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-urw-base35
   qt6-translations-l10n
+)
+
+# The Debian package and its checks: the release build, cpack's helpers,
+# lintian, the desktop entry's and the metainfo's validators, the manual
+# pages rendered (groff, man), the icons' sizes (ImageMagick).
+package_packages=(
+  "${run_packages[@]}"
+  dpkg-dev file lintian desktop-file-utils appstream groff-base man-db imagemagick
 )
 
 packages=(
@@ -25,17 +35,22 @@ packages=(
   qt6-translations-l10n openbox
   # Windows: the MinGW-w64 cross compiler, GoogleTest's sources, Wine to run
   # the tests (with its own fonts, as on the machines the tests were measured
-  # on), NSIS for the installer (CMake itself writes the zip)
+  # on), NSIS for the installer (CMake itself writes the zip). Wine's
+  # preloader keeps the addresses Wine needs free before anything else is
+  # mapped: without it (Debian's wine64 only suggests it) the heap now and
+  # then lands on the page of the data Wine shares with each program, and
+  # the program fails to start, with no output, about once in a few
+  # thousand starts.
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  googletest wine wine64 fonts-wine nsis
-  # The Debian package and its checks
-  dpkg-dev file lintian desktop-file-utils appstream
+  googletest wine wine64 wine64-preloader fonts-wine nsis
+  "${package_packages[@]}"
 )
 
 case "${1:-}" in
   "") ;;
   --run) packages=("${run_packages[@]}") ;;
-  *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+  --package) packages=("${package_packages[@]}") ;;
+  *) echo "usage: $0 [--run | --package]" >&2; exit 2 ;;
 esac
 
 missing=()

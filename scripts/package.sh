@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package (the `package` preset, then cpack) and checks it:
+# both manual pages rendered by groff and man (scripts/check-man.sh),
 # desktop-file-validate on the desktop entry, appstreamcli on the metainfo,
 # lintian with no error and no warning other than those the package itself
 # overrides with a reason (packaging/debian/lintian-overrides), the files it
@@ -12,7 +13,7 @@ jobs=${JOBS:-$(nproc)}
 
 fail() { echo "package: $*" >&2; exit 1; }
 
-scripts/install-deps.sh
+scripts/install-deps.sh --package
 cmake --preset package
 cmake --build --preset package -j "$jobs"
 rm -f build/package/diedre_*.deb
@@ -62,6 +63,7 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^diedre-cli //p' <<<"$("$tree/usr/bin/diedre-cli" --version)")-1" ] \
   || fail "the package's version is not the programs' version"
 
+scripts/check-man.sh "$tree/usr/share/man/man1/diedre.1.gz" "$tree/usr/share/man/man1/diedre-cli.1.gz"
 desktop-file-validate "$tree/usr/share/applications/diedre.desktop"
 appstreamcli validate --no-net "${metainfo[0]}"
 lintian --fail-on error,warning --display-level '>=info' "$deb"

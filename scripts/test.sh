@@ -1,40 +1,63 @@
 #!/usr/bin/env bash
-# Builds Diedre and runs every test: the GCC build with all tests; the core
+# Builds Diedre and runs every test: the GCC build with all tests, and the
+# Clang build with all tests (Clang's warnings on every target); the core
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
 # compared with the Linux one on seeded batches; then each libFuzzer
 # target for a bounded time; last, the Debian package and its checks.
+# Each stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-echo "== GCC: build and all tests"
+times=()
+stage_name=
+stage_start=0
+stage() {  # stage <title>: ends the stage before, starts the next
+  local now
+  now=$(date +%s)
+  [ -z "$stage_name" ] || times+=("$(printf '%5d s  %s' $((now - stage_start)) "$stage_name")")
+  stage_name=$1
+  stage_start=$now
+  [ -z "$stage_name" ] || echo "== $stage_name"
+}
+
+stage "GCC: build and all tests"
 cmake --preset gcc
 cmake --build --preset gcc -j "$jobs"
 ctest --preset gcc -j "$jobs"
 
-echo "== Clang, ASan + UBSan: core and companion"
+stage "Clang: build and all tests"
+cmake --preset clang
+cmake --build --preset clang -j "$jobs"
+ctest --preset clang -j "$jobs"
+
+stage "Clang, ASan + UBSan: core and companion"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
-echo "== Clang, ThreadSanitizer: the companion and its worker threads"
+stage "Clang, ThreadSanitizer: the companion and its worker threads"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
 
-echo "== Windows (MinGW-w64): build, and the tests under Wine"
+stage "Windows (MinGW-w64): build, and the tests under Wine"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 scripts/wine-ctest.sh -j "$jobs"
 
-echo "== Windows companion under Wine against the Linux one, byte for byte"
+stage "Windows companion under Wine against the Linux one, byte for byte"
 tests/win32/programs/cli_differential.sh build/gcc build/windows
 
-echo "== libFuzzer targets, each for a bounded time"
+stage "libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
 
-echo "== Debian package: build, lintian, desktop entry, metainfo, contents"
+stage "Debian package: build, lintian, desktop entry, metainfo, contents"
 JOBS="$jobs" scripts/package.sh
+
+stage ""
+echo "== Time of each stage, on $jobs processor(s)"
+printf '%s\n' "${times[@]}"

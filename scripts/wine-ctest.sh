@@ -14,12 +14,9 @@ build=${DIEDRE_WINDOWS_BUILD:-build/windows}
 [ -d "$build" ] || { echo "wine-ctest: no $build; run cmake --preset windows and build first" >&2; exit 2; }
 
 . scripts/wine-env.sh
-wine_env "$PWD/$build/wine"   # the same prefix as the windows test preset
+wine_env "$PWD/$build/wine"   # the prefix the Windows build gives its tests
 [ -x "$wine" ] || { echo "wine-ctest: $wine not found (Debian package wine64)" >&2; exit 2; }
 trap wine_stop EXIT
 wine_start
 
-# Under load, Wine now and then fails to start a test program, which then
-# fails at once with no output; a failed test is run once more, and ctest
-# still reports it as failed when it fails again.
-ctest --preset windows --repeat until-pass:2 "$@"
+ctest --preset windows "$@"

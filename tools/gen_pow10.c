@@ -10,6 +10,10 @@
 #include <mpfr.h>
 #include <stdio.h>
 
+#if GMP_LIMB_BITS != 64
+#error "the significand is read as one 64-bit limb"
+#endif
+
 static void emit(unsigned long k) {
   mpfr_t p;
   mpz_t m;
@@ -21,9 +25,7 @@ static void emit(unsigned long k) {
   const size_t bits = mpz_sizeinbase(m, 2);
   mpz_mul_2exp(m, m, 64 - bits);
   e -= (mpfr_exp_t)(64 - bits);
-  const unsigned long long significand =
-      ((unsigned long long)mpz_getlimbn(m, 0)) | (sizeof(mp_limb_t) >= 8 ? 0ULL
-          : ((unsigned long long)mpz_getlimbn(m, 1) << 32));
+  const unsigned long long significand = (unsigned long long)mpz_getlimbn(m, 0);
   const long biased = (long)e + 63 + 16383;
   printf("    {0x%016llXULL, 0x%04lX},  // 1e%lu\n", significand, (unsigned long)biased, k);
   mpz_clear(m);

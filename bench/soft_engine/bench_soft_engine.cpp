@@ -2,7 +2,12 @@
 // each batch of operands run on one then on the other, alternately, so that
 // both see the same machine state. The x87 side is long double arithmetic as
 // the core writes it (and FPATAN through numeric/fpu.h). Prints the median
-// of the rounds. Not a test: run bench/soft_engine/run.sh.
+// of the rounds. The arctangent is timed on the core's pairs (y = q of
+// moderate size over x = 1) and on pairs of any octant; "line" is one line of
+// the batch companion's work: twelve three-digit numbers read (a product and
+// a sum per digit), five square roots, forty products, sums and differences,
+// three quotients and one arctangent of q over 1. Not a test: run
+// bench/soft_engine/run.sh, or build the bench_soft_engine target.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -68,7 +73,78 @@ void Measure(const char* name, const Operands& o, Soft soft_op, Hard hard_op) {
     soft_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch);
     hard_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / kBatch);
   }
-  std::printf("%-6s soft %8.1f ns   x87 %6.1f ns   ratio %6.1f\n", name, Median(soft_ns),
+  std::printf("%-12s soft %8.1f ns   x87 %6.1f ns   ratio %6.1f\n", name, Median(soft_ns),
+              Median(hard_ns), Median(soft_ns) / Median(hard_ns));
+}
+
+// One line of work, on the software unit and on the x87, from the same
+// operands (a[0..11], b[0..11] stand for the twelve numbers' digits).
+soft::Value SoftLine(const soft::Value* a, const soft::Value* b, soft::Flags& f) {
+  const soft::Value ten = soft::FromInt64(10);
+  soft::Value n[12];
+  for (int c = 0; c < 12; ++c) {
+    soft::Value v = soft::FromInt64((c * 7 + 3) % 10);
+    for (int digit = 0; digit < 3; ++digit) v = soft::Add(soft::Mul(v, ten, f), a[(c + digit) % 12], f);
+    n[c] = v;
+  }
+  // Three vectors of four, their lengths, a cross product, two normals.
+  soft::Value acc = b[0];
+  for (int k = 0; k < 10; ++k) {
+    const soft::Value p = soft::Mul(n[k], n[k + 1], f);
+    const soft::Value q = soft::Mul(n[k + 2 > 11 ? 0 : k + 2], b[k], f);
+    acc = soft::Add(acc, soft::Sub(p, q, f), f);
+    acc = soft::Mul(acc, b[k + 1], f);
+  }
+  soft::Value r[5];
+  for (int k = 0; k < 5; ++k) r[k] = soft::Sqrt(soft::Abs(soft::Add(n[k], n[k + 5], f)), f);
+  const soft::Value d0 = soft::Div(acc, r[0], f);
+  const soft::Value d1 = soft::Div(r[1], r[2], f);
+  const soft::Value q = soft::Div(soft::Add(d0, d1, f), soft::Mul(r[3], r[4], f), f);
+  return soft::Atan2(q, soft::FromInt64(1), f);
+}
+
+long double HardLine(const long double* a, const long double* b) {
+  const long double ten = 10;
+  long double n[12];
+  for (int c = 0; c < 12; ++c) {
+    long double v = static_cast<long double>((c * 7 + 3) % 10);
+    for (int digit = 0; digit < 3; ++digit) v = v * ten + a[(c + digit) % 12];
+    n[c] = v;
+  }
+  long double acc = b[0];
+  for (int k = 0; k < 10; ++k) {
+    const long double p = n[k] * n[k + 1];
+    const long double q = n[k + 2 > 11 ? 0 : k + 2] * b[k];
+    acc = (acc + (p - q)) * b[k + 1];
+  }
+  long double r[5];
+  for (int k = 0; k < 5; ++k) {
+    const long double s = n[k] + n[k + 5];
+    r[k] = numeric::x87::Sqrt(s < 0 ? -s : s);
+  }
+  const long double q = (acc / r[0] + r[1] / r[2]) / (r[3] * r[4]);
+  return numeric::x87::ArcTan2(q, 1);
+}
+
+// Lines of work, twelve operands each, from the batch.
+void MeasureLines(const Operands& o) {
+  constexpr std::size_t kLines = kBatch / 12;
+  std::vector<double> soft_ns, hard_ns;
+  for (int round = 0; round < kRounds; ++round) {
+    auto t0 = Clock::now();
+    std::uint64_t acc = 0;
+    soft::Flags flags;
+    for (std::size_t i = 0; i < kLines; ++i) acc += SoftLine(&o.a[12 * i], &o.b[12 * i], flags).significand;
+    auto t1 = Clock::now();
+    long double lacc = 0;
+    for (std::size_t i = 0; i < kLines; ++i) lacc += HardLine(&o.la[12 * i], &o.lb[12 * i]);
+    auto t2 = Clock::now();
+    g_sink = acc + flags.bits;
+    g_long_sink = lacc;
+    soft_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / kLines);
+    hard_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / kLines);
+  }
+  std::printf("%-12s soft %8.1f ns   x87 %6.1f ns   ratio %6.1f\n", "line", Median(soft_ns),
               Median(hard_ns), Median(soft_ns) / Median(hard_ns));
 }
 
@@ -82,7 +158,11 @@ int main() {
   Measure("div", o, soft::Div, [](long double a, long double b) { return a / b; });
   Measure("sqrt", o, [](soft::Value a, soft::Value, soft::Flags& f) { return soft::Sqrt(a, f); },
           [](long double a, long double) { return numeric::x87::Sqrt(a); });
-  Measure("atan2", o, soft::Atan2,
+  Measure("atan2 (q, 1)", o,
+          [](soft::Value a, soft::Value, soft::Flags& f) { return soft::Atan2(a, soft::FromInt64(1), f); },
+          [](long double a, long double) { return numeric::x87::ArcTan2(a, 1); });
+  Measure("atan2 any", o, soft::Atan2,
           [](long double a, long double b) { return numeric::x87::ArcTan2(a, b); });
+  MeasureLines(o);
   return 0;
 }

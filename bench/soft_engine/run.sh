@@ -8,5 +8,5 @@ out=${TMPDIR:-/tmp}/bench_soft_engine.$$
 trap 'rm -f "$out"' EXIT
 "$cxx" -std=c++20 -O2 -DNDEBUG -ffp-contract=off -fno-fast-math -frounding-math \
   -I"$root" "$root/bench/soft_engine/bench_soft_engine.cpp" "$root/numeric/engine_soft.cpp" \
-  "$root/numeric/fpu.cpp" "$root/numeric/errors.cpp" -o "$out"
+  -o "$out"
 "$out"

@@ -22,6 +22,7 @@ done
 
 # A private X server and a scratch folder $work, both gone when this ends.
 . scripts/xvfb.sh
+trap xvfb_stop EXIT
 xvfb_start
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8

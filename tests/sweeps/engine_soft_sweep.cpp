@@ -150,6 +150,18 @@ Value Aimed(Rng& r, Value a, Value b, int op) {
   return {b.significand, static_cast<std::uint16_t>((b.sign_exponent & 0x8000) | eb)};
 }
 
+// A square root's operand whose significand is a square or next to one: a
+// 32-bit t squared, moved by up to two units, with its leading bit at the
+// top. With the exponent's parity right the root is exact, or the remainder
+// is a unit or two either side of 0 or of 2 root, where the last correction
+// of an estimated root decides.
+Value NextToASquare(Rng& r) {
+  const std::uint64_t t = r.Next() >> 32 | 0x80000000ULL;
+  std::uint64_t s = t * t + static_cast<std::uint64_t>(r.Between(-2, 2));
+  s <<= std::countl_zero(s);
+  return {s, static_cast<std::uint16_t>(r.Between(1, 0x7FFE))};
+}
+
 // ---- Arithmetic against the x87 --------------------------------------------
 
 constexpr std::array<const char*, 5> kOpNames = {"add", "sub", "mul", "div", "sqrt"};
@@ -168,8 +180,9 @@ TEST(SoftEngineSweep, ArithmeticMatchesTheX87BitForBitWithFlags) {
   std::uint64_t printed = 0;
   for (std::uint64_t i = 0; i < cases; ++i) {
     const int op = static_cast<int>(i % 5);
-    const Value a = Operand(r);
+    Value a = Operand(r);
     const Value b = Aimed(r, a, Operand(r), op);
+    if (op == 4 && r.Below(4) == 0) a = NextToASquare(r);
     soft::Flags f;
     Value got;
     x87::Outcome want;
@@ -415,7 +428,9 @@ Value AtanOperand(Rng& r, int biased) {
 
 struct AtanCounts {
   std::uint64_t cases = 0, wrong = 0, wrong_flags = 0, fpatan_differs = 0, fpatan_beyond_one = 0,
-                fpatan_flags_differ = 0, tiny = 0, more_passes = 0, exact_quotients = 0;
+                fpatan_flags_differ = 0, tiny = 0, more_passes = 0, exact_quotients = 0,
+                // Atan2 itself: its first pass in two words, then the passes.
+                public_wrong = 0, first_pass_fell_through = 0;
 };
 
 // The distance of two finite results of one sign, in representable steps.
@@ -448,6 +463,12 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
   const bool wrong_flags = f.bits != ref.flags;
   c.wrong += wrong;
   c.wrong_flags += wrong_flags;
+  soft::Flags fast_flags, public_flags;
+  Value fast;
+  c.first_pass_fell_through += !soft::detail::Atan2Fast(y, x, fast_flags, fast);
+  const Value whole = soft::Atan2(y, x, public_flags);
+  const bool public_wrong = !soft::SameBits(whole, ref.value) || public_flags.bits != ref.flags;
+  c.public_wrong += public_wrong;
   if (!Same(ref.value, hw.value)) {
     ++c.fpatan_differs;
     if (UnitsBetween(hw.value, ref.value) > 1) {
@@ -464,26 +485,31 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
   } else if (hw.flags != ref.flags) {
     ++c.fpatan_flags_differ;
   }
-  if ((wrong || wrong_flags) && printed++ < kPrintLimit) {
+  if ((wrong || wrong_flags || public_wrong) && printed++ < kPrintLimit) {
     std::printf("atan2:");
     PrintValue("y", y.sign_exponent, y.significand);
     PrintValue("x", x.sign_exponent, x.significand);
     PrintValue("soft", got.sign_exponent, got.significand);
     std::printf(" flags %02X", f.bits);
     PrintValue("mpfr", ref.value.sign_exponent, ref.value.significand);
-    std::printf(" flags %02X (%d passes)\n", ref.flags, trace.passes);
+    std::printf(" flags %02X (%d passes)", ref.flags, trace.passes);
+    PrintValue("Atan2", whole.sign_exponent, whole.significand);
+    std::printf(" flags %02X\n", public_flags.bits);
   }
 }
 
 void PrintCounts(const char* label, std::uint64_t seed, const AtanCounts& c, double seconds) {
   std::printf(
       "%s, seed 0x%llX, %.2f s: %llu pairs, %llu wrong, %llu wrong flags, %llu tiny results, "
-      "%llu exact tiny quotients, %llu needed more than one pass; FPATAN differs from the correctly rounded value on %llu "
+      "%llu exact tiny quotients, %llu needed more than one pass; Atan2 wrong %llu, its first pass "
+      "fell through on %llu; FPATAN differs from the correctly rounded value on %llu "
       "(%.3f%%), by more than one unit %llu, flags differ on an equal value %llu\n",
       label, static_cast<unsigned long long>(seed), seconds, static_cast<unsigned long long>(c.cases),
       static_cast<unsigned long long>(c.wrong), static_cast<unsigned long long>(c.wrong_flags),
       static_cast<unsigned long long>(c.tiny), static_cast<unsigned long long>(c.exact_quotients),
       static_cast<unsigned long long>(c.more_passes),
+      static_cast<unsigned long long>(c.public_wrong),
+      static_cast<unsigned long long>(c.first_pass_fell_through),
       static_cast<unsigned long long>(c.fpatan_differs),
       c.cases == 0 ? 0.0 : 100.0 * static_cast<double>(c.fpatan_differs) / static_cast<double>(c.cases),
       static_cast<unsigned long long>(c.fpatan_beyond_one),
@@ -533,6 +559,10 @@ TEST(SoftEngineSweep, ArctangentIsCorrectlyRounded) {
   EXPECT_GT(c.exact_quotients, 0U);
   EXPECT_EQ(c.wrong, 0U) << Replay();
   EXPECT_EQ(c.wrong_flags, 0U) << Replay();
+  EXPECT_EQ(c.public_wrong, 0U) << Replay();
+  // The pairs next to a boundary (an exact tiny quotient on a half-way point
+  // of the denormal grid, say) go to the passes, a few in a thousand here.
+  EXPECT_LT(c.first_pass_fell_through * 100, c.cases);
   // The unit's own arctangent is off by a unit in the last place for a few
   // pairs in a hundred, never by more.
   EXPECT_GT(c.fpatan_differs, 0U);
@@ -606,6 +636,10 @@ TEST(SoftEngineSweep, ArctangentNextToHalfwayPoints) {
   EXPECT_GT(usual.cases, cases / 2);
   EXPECT_EQ(usual.wrong + usual.wrong_flags, 0U) << Replay();
   EXPECT_EQ(narrow.wrong + narrow.wrong_flags, 0U) << Replay();
+  EXPECT_EQ(usual.public_wrong, 0U) << Replay();
+  // Within about 2^-120 of a half-way point, the first pass's 2^-122 or so
+  // leaves some of these to the passes.
+  EXPECT_GT(usual.first_pass_fell_through, usual.cases / 10);
   EXPECT_EQ(usual.more_passes, 0U);  // the first precision settles them all
   EXPECT_GT(narrow.more_passes, usual.cases / 10);
   // These are hard for the unit: it misses far more of them.
@@ -630,6 +664,78 @@ TEST(SoftEngineSweep, ArctangentFromOneWordIsStillCorrectlyRounded) {
   PrintCounts("soft atan2 from one word", seed, c, Seconds(start));
   EXPECT_GT(c.more_passes, c.cases / 2);
   EXPECT_EQ(c.wrong + c.wrong_flags, 0U) << Replay();
+  EXPECT_EQ(c.public_wrong, 0U) << Replay();
+}
+
+// Atan2's first pass, in two words, against the multiword passes it hands
+// over to: on every pair it settles, the same bits and flags. The pairs are
+// the core's (y = q of any size and sign over x = 1) and pairs of every
+// octant and size; how often the first pass hands over is printed.
+TEST(SoftEngineSweep, ArctangentFirstPassAgreesWithThePasses) {
+  const std::uint64_t seed = SubSeed(Settings().seed, "soft-atan2-first-pass");
+  Rng r(seed);
+  constexpr Value kOne{kLead, 0x3FFF};
+  std::uint64_t cases[2] = {}, fell_through[2] = {}, exact_handed_over = 0, disagree = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint64_t i = 0; i < Settings().cases; ++i) {
+    const int mix = static_cast<int>(i % 2);
+    Value y, x;
+    if (mix == 0) {
+      const int ey = r.Below(8) == 0 ? Exponent(r) : static_cast<int>(r.Between(0x3FFF - 40, 0x3FFF + 40));
+      y = AtanOperand(r, ey);
+      x = kOne;
+    } else {
+      const int ex = Exponent(r);
+      int ey = r.Below(4) == 0 ? Exponent(r) : ex + static_cast<int>(r.Between(-12, 12));
+      if (ey < 1 || ey > 0x7FFE) ey = ex;
+      y = AtanOperand(r, ey);
+      x = AtanOperand(r, ex);
+    }
+    ++cases[mix];
+    soft::Flags fast_flags, reference_flags;
+    Value fast;
+    const bool settled = soft::detail::Atan2Fast(y, x, fast_flags, fast);
+    soft::detail::AtanTrace trace;
+    const Value reference =
+        soft::detail::Atan2From(y, x, reference_flags, soft::detail::kFirstLimbs, &trace);
+    if (!settled) {
+      ++fell_through[mix];
+      exact_handed_over += trace.exact_quotient;
+      if (fell_through[0] + fell_through[1] <= 3) {
+        std::printf("handed over:");
+        PrintValue("y", y.sign_exponent, y.significand);
+        PrintValue("x", x.sign_exponent, x.significand);
+        PrintValue("result", reference.sign_exponent, reference.significand);
+        std::printf("%s\n", trace.exact_quotient ? " (an exact tiny quotient)" : "");
+      }
+      EXPECT_EQ(fast_flags.bits, 0) << "a pass that hands over raises nothing";
+      continue;
+    }
+    if (!soft::SameBits(fast, reference) || fast_flags.bits != reference_flags.bits) {
+      if (disagree++ < kPrintLimit) {
+        std::printf("atan2 first pass:");
+        PrintValue("y", y.sign_exponent, y.significand);
+        PrintValue("x", x.sign_exponent, x.significand);
+        PrintValue("first pass", fast.sign_exponent, fast.significand);
+        std::printf(" flags %02X", fast_flags.bits);
+        PrintValue("passes", reference.sign_exponent, reference.significand);
+        std::printf(" flags %02X\n", reference_flags.bits);
+      }
+    }
+  }
+  std::printf("soft atan2 first pass against the passes, seed 0x%llX, %.2f s: y over 1: %llu pairs, "
+              "%llu handed over; any pairs: %llu pairs, %llu handed over (%llu exact tiny quotients); %llu "
+              "disagree\n",
+              static_cast<unsigned long long>(seed), Seconds(start),
+              static_cast<unsigned long long>(cases[0]), static_cast<unsigned long long>(fell_through[0]),
+              static_cast<unsigned long long>(cases[1]), static_cast<unsigned long long>(fell_through[1]),
+              static_cast<unsigned long long>(exact_handed_over), static_cast<unsigned long long>(disagree));
+  EXPECT_EQ(disagree, 0U) << Replay();
+  // A pair comes within some 2^-120 of a rounding boundary about once in
+  // 2^50 at random; the draw's significands (a power of two over 2^64 - 1, say)
+  // come within 2^-128 of one far more often, and these go to the passes.
+  EXPECT_LE(fell_through[0] * 10000, cases[0]) << Replay();
+  EXPECT_LE(fell_through[1] * 100, cases[1]) << Replay();
 }
 
 // The running error analysis itself: the bound each evaluation gives holds
@@ -641,6 +747,8 @@ TEST(SoftEngineSweep, ArctangentErrorBoundsHold) {
   Rng r(seed);
   std::uint64_t cases = 0, violations = 0, largest_bound = 0;
   double worst_ratio = 0;  // the largest actual error over its bound
+  std::uint64_t largest_first_pass_bound = 0;
+  double worst_first_pass_ratio = 0;
   MpfrRange wide(-(mpfr_exp_t{1} << 20), mpfr_exp_t{1} << 20);
   for (std::uint64_t i = 0; i < Settings().cases / 10 + 1; ++i) {
     const int ex = Exponent(r);
@@ -650,41 +758,54 @@ TEST(SoftEngineSweep, ArctangentErrorBoundsHold) {
     Value y = AtanOperand(r, ey), x = AtanOperand(r, ex);
     if (r.Below(2) == 0) std::swap(x, y);
     const int limbs = static_cast<int>(r.Between(1, 3));
-    const soft::detail::AtanApproximation a = soft::detail::Atan2Approximation(y, x, limbs);
-    const mpfr_prec_t precision = 64 * limbs + 264;
-    Mp my(64), mx(64), exact(precision), approx(precision), diff(precision);
-    LoadExact(my.get(), y);
-    LoadExact(mx.get(), x);
-    mpfr_atan2(exact.get(), my.get(), mx.get(), MPFR_RNDN);
-    mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
-    mpz_t z;
-    mpz_init(z);
-    mpz_import(z, a.words.size(), -1, sizeof(std::uint64_t), 0, 0, a.words.data());
-    mpfr_set_z_2exp(approx.get(), z, a.scale - 64 * limbs, MPFR_RNDN);  // exact: fits the precision
-    mpz_clear(z);
-    mpfr_sub(diff.get(), approx.get(), exact.get(), MPFR_RNDN);
-    mpfr_abs(diff.get(), diff.get(), MPFR_RNDN);
-    mpfr_mul_2si(diff.get(), diff.get(), 64 * limbs - a.scale, MPFR_RNDN);  // in units
-    const double units = mpfr_get_d(diff.get(), MPFR_RNDU);
-    ++cases;
-    largest_bound = std::max(largest_bound, a.err);
-    worst_ratio = std::max(worst_ratio, units / static_cast<double>(a.err));
-    if (units > static_cast<double>(a.err)) {
-      if (violations++ < kPrintLimit) {
-        std::printf("bound broken at %d words:", limbs);
-        PrintValue("y", y.sign_exponent, y.significand);
-        PrintValue("x", x.sign_exponent, x.significand);
-        std::printf(" error %.3f units, bound %llu\n", units, static_cast<unsigned long long>(a.err));
+    // The passes at `limbs` words, and Atan2's first pass, which counts as
+    // two words.
+    for (const bool first_pass : {false, true}) {
+      const int words = first_pass ? 2 : limbs;
+      const soft::detail::AtanApproximation a = first_pass
+                                                    ? soft::detail::Atan2FastApproximation(y, x)
+                                                    : soft::detail::Atan2Approximation(y, x, limbs);
+      const mpfr_prec_t precision = 64 * words + 264;
+      Mp my(64), mx(64), exact(precision), approx(precision), diff(precision);
+      LoadExact(my.get(), y);
+      LoadExact(mx.get(), x);
+      mpfr_atan2(exact.get(), my.get(), mx.get(), MPFR_RNDN);
+      mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
+      mpz_t z;
+      mpz_init(z);
+      mpz_import(z, a.words.size(), -1, sizeof(std::uint64_t), 0, 0, a.words.data());
+      mpfr_set_z_2exp(approx.get(), z, a.scale - 64 * words, MPFR_RNDN);  // exact: fits the precision
+      mpz_clear(z);
+      mpfr_sub(diff.get(), approx.get(), exact.get(), MPFR_RNDN);
+      mpfr_abs(diff.get(), diff.get(), MPFR_RNDN);
+      mpfr_mul_2si(diff.get(), diff.get(), 64 * words - a.scale, MPFR_RNDN);  // in units
+      const double units = mpfr_get_d(diff.get(), MPFR_RNDU);
+      ++cases;
+      std::uint64_t& largest = first_pass ? largest_first_pass_bound : largest_bound;
+      double& worst = first_pass ? worst_first_pass_ratio : worst_ratio;
+      largest = std::max(largest, a.err);
+      worst = std::max(worst, units / static_cast<double>(a.err));
+      if (units > static_cast<double>(a.err)) {
+        if (violations++ < kPrintLimit) {
+          std::printf("bound broken %s:", first_pass ? "in the first pass" : "in a pass");
+          std::printf(" %d words", words);
+          PrintValue("y", y.sign_exponent, y.significand);
+          PrintValue("x", x.sign_exponent, x.significand);
+          std::printf(" error %.3f units, bound %llu\n", units, static_cast<unsigned long long>(a.err));
+        }
       }
     }
   }
   std::printf("soft atan2 error bounds, seed 0x%llX: %llu evaluations, %llu broken, largest bound "
-              "%llu units, largest error / bound %.3f\n",
+              "%llu units, largest error / bound %.3f; first pass: largest bound %llu units, largest "
+              "error / bound %.3f\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(cases),
               static_cast<unsigned long long>(violations),
-              static_cast<unsigned long long>(largest_bound), worst_ratio);
+              static_cast<unsigned long long>(largest_bound), worst_ratio,
+              static_cast<unsigned long long>(largest_first_pass_bound), worst_first_pass_ratio);
   EXPECT_EQ(violations, 0U) << Replay();
   EXPECT_LT(largest_bound, 1U << 16);
+  EXPECT_LT(largest_first_pass_bound, 1U << 8);
 }
 
 // Zeros, infinities, NaNs and the unsupported encodings against the x87,

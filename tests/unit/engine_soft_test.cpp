@@ -394,6 +394,28 @@ TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
   }
 }
 
+// Atan2's first pass, in two words: it settles the rows with their bits and
+// flags, and hands over, raising nothing, the pairs within about 2^-120 of a
+// half-way point and the exact quotients that are one (1.5 and 3.5 units of
+// the denormal grid), for the passes to settle.
+TEST(SoftAtan2, FirstPassSettlesOrHandsOver) {
+  for (const Row& r : kAtanValues) {
+    SCOPED_TRACE(r.name);
+    const std::string name = r.name;
+    const bool next_to_a_boundary =
+        name.starts_with("NextToHalfway") || name.starts_with("ExactQuotient");
+    soft::Flags f;
+    Value got{};
+    const bool settled = soft::detail::Atan2Fast(r.a, r.b, f, got);
+    EXPECT_EQ(settled, !next_to_a_boundary);
+    if (settled) {
+      EXPECT_TRUE(soft::SameBits(got, r.want) && f.bits == r.flags) << Describe(r, got, f.bits);
+    } else {
+      EXPECT_EQ(f.bits, 0);
+    }
+  }
+}
+
 // atan2(-y, x) = -atan2(y, x), bit for bit and with the same flags: rounding
 // to nearest is symmetric.
 TEST(SoftAtan2, SignOfYOnlyNegatesTheResult) {

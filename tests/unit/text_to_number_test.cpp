@@ -142,7 +142,8 @@ TEST(ParseNumber, ComputesAtFullPrecisionWhateverSettingsAreInForce) {
 #endif
 
 TEST(ParseNumber, LeavesNoFlagBehindInItsUnit) {
-  // Pending flags, an inexact one and an error, are cleared as well.
+  // Pending flags, an inexact one and errors, are cleared first and do not
+  // count as the text's.
   numeric::ExtendedContext unit;
   const numeric::Extended one = Ext(1.0L);
   for (const char* text : {"1e4999", "1e-4999", "0.1", "0.1e-4990"}) {
@@ -151,7 +152,11 @@ TEST(ParseNumber, LeavesNoFlagBehindInItsUnit) {
     ASSERT_NE(unit.FlagsAfter(third) & numeric::extended::kInexactFlag, 0);
     const numeric::Extended infinity = unit.Div(one, Ext(testing_support::Opaque(0.0L)));
     ASSERT_NE(unit.FlagsAfter(infinity) & numeric::extended::kZeroDivideFlag, 0);
+    const numeric::Extended nan = unit.Sqrt(Ext(testing_support::Opaque(-1.0L)));
+    ASSERT_NE(unit.FlagsAfter(nan) & numeric::extended::kInvalidFlag, 0);
     const numeric::ParsedNumber p = ParseNumber(text, '.', unit);
+    // A pending invalid flag is not the text's.
+    EXPECT_EQ(p.rejection, std::string_view(text) == "1e4999" ? kRange : kOk) << text;
     EXPECT_EQ(unit.FlagsAfter(p.value), 0) << text;
   }
   // A text rejected by its shape computes nothing and leaves the unit alone.

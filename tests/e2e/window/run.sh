@@ -28,10 +28,10 @@ done
 
 # A private X server and a scratch folder $work, both gone when this ends.
 . "$here/../../../scripts/xvfb.sh"
+openbox_pid=
+trap '[ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true; xvfb_stop' EXIT
 xvfb_start
 echo "display $DISPLAY"
-openbox_pid=
-trap '[ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true; xvfb_cleanup' EXIT
 
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"

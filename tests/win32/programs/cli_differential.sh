@@ -8,11 +8,12 @@
 #   tests/win32/programs/cli_differential.sh [linux-build] [windows-build] [lines]
 #
 # linux-build defaults to build/gcc, windows-build to build/windows, lines
-# (per separator) to 100000. The seed is DIEDRE_DIFF_SEED when set, a fixed
-# one under CI=true (so that a failure there can be replayed), a random one
-# otherwise; it is printed in every case.
+# (per separator) to 100000. The seed follows scripts/seed.sh:
+# DIEDRE_DIFF_SEED when set, a fixed one under CI=true, a new one otherwise;
+# it is printed in every case.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
+. scripts/seed.sh
 linux_build=${1:-build/gcc}
 windows_build=${2:-build/windows}
 lines=${3:-100000}
@@ -23,13 +24,8 @@ windows_cli=$windows_build/cli/diedre-cli.exe
 for f in "$linux_cli" "$windows_cli"; do
   [ -f "$f" ] || { echo "cli-differential: no $f; build it first" >&2; exit 2; }
 done
-if [ -n "${DIEDRE_DIFF_SEED:-}" ]; then
-  seed=$DIEDRE_DIFF_SEED
-elif [ "${CI:-}" = true ]; then
-  seed=20261222
-else
-  seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
-fi
+seed=$(chosen_seed DIEDRE_DIFF_SEED)
+[ -n "$seed" ] || seed=$(new_seed)
 echo "cli-differential: seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
 
 # The Wine prefix of the Windows build's tests.
@@ -57,21 +53,6 @@ show_difference() {  # what, linux-file, windows-file, input-file
     echo "  linux:   $(sed -n "${at}p" "$2")"
     echo "  windows: $(sed -n "${at}p" "$3")"
   fi
-}
-
-# Under load, Wine now and then fails to start a program: it exits 1 and the
-# program writes nothing, which diedre-cli never does when it runs (it always
-# answers its arguments). Such a run is started once more, and said.
-run_windows_arguments() {
-  local attempt
-  for attempt in 1 2; do
-    windows_rc=0
-    "$wine" "$windows_cli" "$@" >"$work/a.windows.out" 2>"$work/a.windows.err" </dev/null || windows_rc=$?
-    if [ "$windows_rc" -eq 0 ] || [ -s "$work/a.windows.out" ] || [ -s "$work/a.windows.err" ]; then
-      return
-    fi
-    [ "$attempt" -eq 1 ] && echo "cli-differential: Wine exited $windows_rc without running the program; started again"
-  done
 }
 
 start=$(date +%s%N)
@@ -105,7 +86,9 @@ for sep in . ,; do
     linux_rc=0
     "$linux_cli" --decimal="$sep" "${fields[@]}" >"$work/a.linux.out" 2>"$work/a.linux.err" </dev/null ||
       linux_rc=$?
-    run_windows_arguments --decimal="$sep" "${fields[@]}"
+    windows_rc=0
+    "$wine" "$windows_cli" --decimal="$sep" "${fields[@]}" >"$work/a.windows.out" 2>"$work/a.windows.err" \
+      </dev/null || windows_rc=$?
     if [ "$linux_rc" != "$windows_rc" ] || ! cmp -s "$work/a.linux.out" "$work/a.windows.out" ||
       ! cmp -s "$work/a.linux.err" "$work/a.windows.err"; then
       echo "FAIL: arguments of '$text': Linux $linux_rc '$(cat "$work/a.linux.out" "$work/a.linux.err")'," \

@@ -122,6 +122,26 @@ TEST_P(Resources, ManifestRunsAsInvoker) {
   FreeLibrary(module);
 }
 
+// Every program declares the same systems, Windows 10 and 11, and no other:
+// the ones the window needs (per-monitor resolution) and the packages name.
+TEST_P(Resources, ManifestSupportsWindows10And11Only) {
+  HMODULE module = LoadLibraryExW(GetParam().path, nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr) << "no application manifest";
+  const auto* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+  const std::string manifest(text, SizeofResource(module, found));
+  FreeLibrary(module);
+  std::vector<std::string> systems;
+  const std::string tag = "<supportedOS Id=\"";
+  for (std::size_t at = manifest.find(tag); at != std::string::npos; at = manifest.find(tag, at + 1)) {
+    const std::size_t start = at + tag.size();
+    systems.push_back(manifest.substr(start, manifest.find('"', start) - start));
+  }
+  EXPECT_EQ(systems, (std::vector<std::string>{"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));  // Windows 10 and 11
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Resources, ::testing::ValuesIn(kPrograms),
                          [](const auto& row) { return std::string(row.param.name); });
 

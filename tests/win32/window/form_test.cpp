@@ -177,6 +177,11 @@ class FormFixture : public ::testing::Test {
   std::vector<win32::ErrorBox> boxes_;
 };
 
+// The runs at other screen resolutions (win32.form.dpi144) take every suite
+// whose name ends in "Dpi", and fail when there is none: the layout, and what
+// a scaled form must still do. The run at 96 pixels per inch takes every test.
+class FormDpi : public FormFixture {};
+
 // --- The form against the description ---------------------------------------
 
 TEST_F(FormFixture, WindowIsTheDescribedOne) {
@@ -277,7 +282,7 @@ TEST_F(FormFixture, FontIsTheDescribedOne) {
 // DIEDRE_EXPECT_DPI): every control's place and size, the window's size and
 // the font scaled by its pixels per inch over 96; the window at its designed
 // place where that fits the screen.
-TEST_F(FormFixture, LayoutFollowsTheScreensPixelsPerInch) {
+TEST_F(FormDpi, LayoutFollowsTheScreensPixelsPerInch) {
   const int dpi = static_cast<int>(form_->Dpi());
   if (const char* expected = std::getenv("DIEDRE_EXPECT_DPI"); expected != nullptr) {
     ASSERT_EQ(dpi, std::atoi(expected)) << "the screen's resolution the test was started for";
@@ -324,7 +329,7 @@ TEST_F(FormFixture, StartsInTheFirstBoxWithItsTextSelected) {
   EXPECT_EQ(Angle(), L"");
 }
 
-TEST_F(FormFixture, TabGoesRoundInTabOrderSelectingEachBox) {
+TEST_F(FormDpi, TabGoesRoundInTabOrderSelectingEachBox) {
   const std::size_t n = ui_.tab_order.size();
   for (std::size_t step = 1; step <= n; ++step) {
     Key(GetFocus(), VK_TAB, L'\t');
@@ -669,9 +674,9 @@ void ExpectWholeLabels(win32::TForm& form) {
   DeleteDC(dc);
 }
 
-TEST_F(FormFixture, LabelsShowTheirWholeText) { ExpectWholeLabels(*form_); }
+TEST_F(FormDpi, LabelsShowTheirWholeText) { ExpectWholeLabels(*form_); }
 
-TEST(Win32Form, LabelsShowTheirWholeTextInAnotherFace) {
+TEST(Win32FormDpi, LabelsShowTheirWholeTextInAnotherFace) {
   // Wine's own faces, a face of the X server's, and one no system has, for
   // which the font mapper chooses.
   for (const wchar_t* face : {L"Tahoma", L"DejaVu Sans", L"Diedre No Such Face"}) {
@@ -688,7 +693,7 @@ TEST(Win32Form, LabelsShowTheirWholeTextInAnotherFace) {
 
 // --- The command and its errors -------------------------------------------------
 
-TEST_F(FormFixture, CalculShowsTheAngleOfTheStartupPoints) {
+TEST_F(FormDpi, CalculShowsTheAngleOfTheStartupPoints) {
   SendMessageW(Control(index::Calcul), BM_CLICK, 0, 0);
   EXPECT_EQ(Angle(), kStartupAngle);
   EXPECT_TRUE(boxes_.empty());
@@ -714,7 +719,7 @@ TEST_F(FormFixture, CalculRunsUnderTheStartupSettingsWhateverTheUnitHolds) {
   }
 }
 
-TEST_F(FormFixture, ErrorsShowInTheBoxAndKeepTheResult) {
+TEST_F(FormDpi, ErrorsShowInTheBoxAndKeepTheResult) {
   const struct {
     std::size_t box;
     const wchar_t* text;

@@ -30,6 +30,7 @@ unset WAYLAND_DISPLAY
 
 # A private X server and a scratch folder $work, both gone when this ends.
 . "$here/../../../scripts/xvfb.sh"
+trap 'wine_stop; xvfb_stop' EXIT
 xvfb_start
 echo "display $DISPLAY, prefix $WINEPREFIX"
 args=()
@@ -41,7 +42,6 @@ for a in "$@"; do
   esac
 done
 
-trap 'wine_stop; xvfb_cleanup' EXIT
 mkdir -p "$WINEPREFIX"
 # Wine's own desktop in one X window, with its task bar: the programs' windows
 # are managed, activated, minimised and restored by Wine as on Windows, with

@@ -41,6 +41,8 @@ using platform::win32::generated::kForm;
 const std::wstring kCaption = kForm.caption;
 constexpr wchar_t kStartupAngle[] = L"126.788833558909";
 constexpr DWORD kDeadline = 10000;  // ms; only a fault waits this long
+// A start on a loaded machine (a new Wine desktop, the fonts) may take longer.
+constexpr DWORD kStartDeadline = 60000;
 
 int g_failures = 0;
 
@@ -71,13 +73,22 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeout = kDeadline) 
   return true;
 }
 
+// A message the program's thread has not answered within the deadline reads
+// as this text, which no window of the program holds: an unanswered question
+// never passes for an empty box or caption. The thread is waited for however
+// long it has gone without reading its messages (no SMTO_ABORTIFHUNG): while
+// it starts, or on a loaded machine, it may be busy for seconds.
+constexpr wchar_t kNoAnswer[] = L"(no answer from the program)";
+
 std::wstring Text(HWND hwnd) {
   DWORD_PTR length = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  if (SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kDeadline, &length) == 0) return kNoAnswer;
   std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
   DWORD_PTR got = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                      5000, &got);
+  if (SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_NORMAL,
+                          kDeadline, &got) == 0) {
+    return kNoAnswer;
+  }
   buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(got), buffer.size() - 1));
   return buffer;
 }
@@ -102,9 +113,10 @@ std::wstring ClassOf(HWND hwnd) {
   return buffer;
 }
 
+// (-1, -1), never a selection, when the program does not answer.
 std::pair<int, int> Selection(HWND edit) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  if (SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_NORMAL, kDeadline, &result) == 0) return {-1, -1};
   return {LOWORD(result), HIWORD(result)};
 }
 
@@ -218,6 +230,19 @@ struct Program {
   }
 };
 
+// Returns once the program's thread has finished the message it was handling
+// and reads its messages again: a message sent from another thread is
+// answered only then. A key or a click changes several things in one
+// handler (the focus first, then the selection or the button's look), and
+// another process can see the first before the others are made: once the
+// first shows, the rest is read after this.
+void Settle(const Program& p) {
+  DWORD_PTR ignored = 0;
+  if (SendMessageTimeoutW(p.form, WM_NULL, 0, 0, SMTO_NORMAL, kDeadline, &ignored) == 0) {
+    Fail("the program does not answer (error %lu)", GetLastError());
+  }
+}
+
 bool Start(const std::wstring& path, int show, Program& program) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -232,7 +257,20 @@ bool Start(const std::wstring& path, int show, Program& program) {
     return false;
   }
   program.thread = program.process.dwThreadId;
-  WaitForInputIdle(program.process.hProcess, kDeadline);
+  // Until the program has started its message loop with nothing left to do:
+  // its windows made and shown, the form active. Wine answers WAIT_FAILED
+  // while the new process has not yet set itself up as a program with
+  // windows, which on a loaded machine may outlast CreateProcess by far.
+  const ULONGLONG end = GetTickCount64() + kStartDeadline;
+  DWORD idle = WAIT_FAILED;
+  while ((idle = WaitForInputIdle(program.process.hProcess, kStartDeadline)) == WAIT_FAILED &&
+         WaitForSingleObject(program.process.hProcess, 0) == WAIT_TIMEOUT && GetTickCount64() < end) {
+    Sleep(10);
+  }
+  if (idle != 0) {
+    Fail("the program did not come to wait for input (%s)", idle == WAIT_TIMEOUT ? "timed out" : "failed");
+    return false;
+  }
   if (!WaitFor([&] {
         program.app = program.FindTopLevel(L"TApplication");
         program.form = program.FindTopLevel(L"TForm1");
@@ -241,6 +279,7 @@ bool Start(const std::wstring& path, int show, Program& program) {
     Fail("the program's windows did not appear");
     return false;
   }
+  Settle(program);
   return true;
 }
 
@@ -264,10 +303,13 @@ void Close(Program& program) {
     if (!(condition)) Fail(__VA_ARGS__); \
   } while (0)
 
+// The focus moves first in the handler of a key or a click: what the
+// handler does after it is read once the program has settled.
 void ExpectFocus(const Program& p, const char* name, const char* after) {
   if (!WaitFor([&] { return p.FocusName() == name; })) {
     Fail("%s: focus in %s, expected %s", after, p.FocusName().c_str(), name);
   }
+  Settle(p);
 }
 
 void ExpectAngle(const Program& p, const wchar_t* angle, const char* after) {
@@ -628,6 +670,7 @@ void StartRequests(const std::wstring& exe) {
     CHECK(!IsWindowVisible(p.form), "the form shows although the program started minimised");
     PostMessageW(p.app, WM_SYSCOMMAND, SC_RESTORE, 0);
     CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }), "restoring the entry does not show the form");
+    Settle(p);
     CHECK(!IsIconic(p.form) && !IsZoomed(p.form), "the restored form is not in its normal state");
     RECT r;
     GetWindowRect(p.form, &r);
