@@ -28,7 +28,11 @@ case "${1:-}" in
 esac
 out=build/$preset
 
-scripts/install-deps.sh --package
+if [ "$preset" = package ]; then
+  scripts/install-deps.sh --package
+else
+  scripts/install-deps.sh --arm64
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 rm -f "$out"/diedre_*.deb
