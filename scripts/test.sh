@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Diedre and runs every test: the GCC build with all tests, and the
-# Clang build with all tests (Clang's warnings on every target); the core
+# Builds Diedre and runs every test: the GCC build with all tests; the same
+# with the software extended engine in place of the x87 unit, and its
+# companion against the x87 one byte for byte; the Clang build with all tests (Clang's warnings on every target); the core
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
@@ -30,6 +31,12 @@ stage "GCC: build and all tests"
 cmake --preset gcc
 cmake --build --preset gcc -j "$jobs"
 ctest --preset gcc -j "$jobs"
+
+stage "Software extended engine: build and all tests, then its companion against the x87 one"
+cmake --preset soft
+cmake --build --preset soft -j "$jobs"
+ctest --preset soft -j "$jobs"
+tests/e2e/cli/engine_differential.sh build/gcc build/soft
 
 stage "Clang: build and all tests"
 cmake --preset clang

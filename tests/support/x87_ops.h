@@ -71,7 +71,7 @@ inline Image Store(const Slot& s) {
         "fstp %%st(0)\n\t"                                                              \
         "fnclex\n\t"                                                                    \
         "fldcw %[old]"                                                                  \
-        : [r] "=m"(sr), [old] "+m"(old_cw), "=a"(sw)                                    \
+        : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)                                    \
         : [a] "m"(sa), [b] "m"(sb), [cw] "m"(cw)                                        \
         : "memory", "cc");                                                              \
     return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};                  \
@@ -98,7 +98,7 @@ inline Outcome Atan2(const Image& y, const Image& x) {
       "fstpt %[r]\n\t"
       "fnclex\n\t"
       "fldcw %[old]"
-      : [r] "=m"(sr), [old] "+m"(old_cw), "=a"(sw)
+      : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)
       : [y] "m"(sy), [x] "m"(sx), [cw] "m"(cw)
       : "memory", "cc");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
@@ -117,7 +117,7 @@ inline Outcome Sqrt(const Image& a) {
       "fstpt %[r]\n\t"
       "fnclex\n\t"
       "fldcw %[old]"
-      : [r] "=m"(sr), [old] "+m"(old_cw), "=a"(sw)
+      : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)
       : [a] "m"(sa), [cw] "m"(cw)
       : "memory", "cc");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
@@ -145,8 +145,8 @@ inline Outcome Sqrt(const Image& a) {
         "fstp %%st(0)\n\t"                                                     \
         "fnclex\n\t"                                                           \
         "fldcw %[old]"                                                         \
-        : [old] "+m"(old_cw), "=a"(sw), [zf] "=q"(zf), [pf] "=q"(pf),          \
-          [cf] "=q"(cf)                                                        \
+        : [old] "+m"(old_cw), "=&a"(sw), [zf] "=&q"(zf), [pf] "=&q"(pf),        \
+          [cf] "=&q"(cf)                                                       \
         : [a] "m"(sa), [b] "m"(sb), [cw] "m"(cw)                               \
         : "memory", "cc");                                                     \
     return {zf != 0, pf != 0, cf != 0, static_cast<std::uint16_t>(sw & 0x3F)}; \
@@ -166,7 +166,7 @@ inline Outcome FromInt64(std::int64_t i) {
       "fnstsw %%ax\n\t"
       "fstpt %[r]\n\t"
       "fnclex"
-      : [r] "=m"(sr), "=a"(sw)
+      : [r] "=m"(sr), "=&a"(sw)
       : [i] "m"(i)
       : "memory", "cc");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
@@ -185,7 +185,7 @@ inline Outcome FromDouble(std::uint64_t double_bits) {
       "fstpt %[r]\n\t"
       "fnclex\n\t"
       "fldcw %[old]"
-      : [r] "=m"(sr), [old] "+m"(old_cw), "=a"(sw)
+      : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)
       : [d] "m"(double_bits), [cw] "m"(cw)
       : "memory", "cc");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};

@@ -8,8 +8,8 @@
 #   tests/e2e/cli/engine_differential.sh [x87-build] [soft-build] [lines]
 #
 # x87-build defaults to build/gcc, soft-build to build/soft, lines (per
-# separator) to 100000. The seed is DIEDRE_DIFF_SEED when set, a random one
-# otherwise; it is printed.
+# separator) to 100000. The seed follows scripts/seed.sh (DIEDRE_DIFF_SEED);
+# it is printed.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 x87_build=${1:-build/gcc}
@@ -22,7 +22,9 @@ for pair in "$x87_build x87" "$soft_build soft"; do
   [ -x "$1/cli/diedre-cli" ] || { echo "engine-differential: no $1/cli/diedre-cli; build it first" >&2; exit 2; }
   [ "$(engine_of "$1")" = "$2" ] || { echo "engine-differential: $1 is not built with the $2 engine" >&2; exit 2; }
 done
-seed=${DIEDRE_DIFF_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+. scripts/seed.sh
+seed=$(chosen_seed DIEDRE_DIFF_SEED)
+[ -n "$seed" ] || seed=$(new_seed)
 echo "engine-differential: seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
 
 work=$(mktemp -d)
