@@ -7,8 +7,9 @@
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
 # compared with the Linux one on seeded batches; the arm64 build,
 # cross-built with aarch64-linux-gnu GCC, with its tests, its companion
-# against the Linux one and its Debian package under qemu-aarch64; then each libFuzzer
-# target for a bounded time; last, the Debian package and its checks.
+# against the Linux one and its Debian package under qemu-aarch64; then
+# each libFuzzer target for a bounded time; last, the Debian package and
+# its checks.
 # Each stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
