@@ -32,9 +32,7 @@ inline std::uint64_t ByteBits16(const char* p, char byte) {
          std::uint64_t{vaddv_u8(vget_high_u8(bits))} << 8;
 #else
   std::uint64_t bits = 0;
-  for (unsigned i = 0; i < 16; ++i) {
-    if (p[i] == byte) bits |= std::uint64_t{1} << i;
-  }
+  for (unsigned i = 0; i < 16; ++i) bits |= static_cast<std::uint64_t>(p[i] == byte) << i;
   return bits;
 #endif
 }

@@ -11,9 +11,13 @@ lacks stops with a FormError naming it.
 
 The emitters turn the model into what each window is built from:
 win32_table() the C++ form table of the Windows window (and of the window
-tests), json_model() the same model as JSON for any other reader.
+tests), json_model() the same model as JSON for any other reader, and
+web_page() with web_style() the web page's form: its HTML, laid in a page
+template, and its style sheet.
 
-    form_reader.py [--win32-table OUT.h] [--json OUT.json] FORM.ui
+    form_reader.py [--win32-table OUT.h] [--json OUT.json]
+                   [--web-page OUT.html --web-template PAGE.html.in]
+                   [--web-style OUT.css] FORM.ui
 
 Each output is rewritten only when its bytes change, so that what includes
 it is not rebuilt for nothing.
@@ -23,6 +27,7 @@ from __future__ import annotations
 
 import argparse
 import dataclasses
+import html
 import json
 import os
 import re
@@ -377,6 +382,158 @@ def json_model(form: Form) -> str:
     return json.dumps(data, ensure_ascii=False, indent=1) + "\n"
 
 
+# --- The web page ----------------------------------------------------------------
+#
+# The page holds the controls in tab order, each point's label before its
+# boxes, so that the narrow layout (one column, below the form's width) reads
+# as the keyboard goes: the picture, then for each point its label and its
+# boxes, then the result and the button. The wide layout places every control
+# at its designed rectangle, as in the windows.
+
+# A label names a point when the accessible names of boxes end with these
+# words and the label's text ("x du point a" ... "z du point S").
+_POINT_NAME = re.compile(r".* du point (\S+)\Z")
+
+
+@dataclass(frozen=True)
+class WebGroup:
+    label: Optional[Control]  # None: controls that no label names (the button)
+    controls: tuple[Control, ...]  # in tab order
+
+
+def _beside(label: Control, edit: Control) -> bool:
+    """The box lies to the right of the label, on some of its rows."""
+    return (edit.left >= label.left + label.width - 1 and edit.top < label.top + label.height
+            and label.top < edit.top + edit.height)
+
+
+def web_groups(form: Form) -> tuple[WebGroup, ...]:
+    """The controls of the page in reading order: each label with the boxes
+    it names (by their accessible names, else the nearest box to its right on
+    its rows), the groups ordered by the tab order of their first box; the
+    controls no label names follow in tab order. The picture is not among
+    them: it comes first."""
+    labels = [c for c in form.controls if c.kind == "label"]
+    stops = sorted((c for c in form.controls if c.tab_order is not None), key=lambda c: c.tab_order)
+    owner: dict[str, Control] = {}
+    for c in stops:
+        if c.kind != "edit":
+            continue
+        match = _POINT_NAME.match(c.accessible_name)
+        if match:
+            named = [lab for lab in labels if lab.text == match.group(1)]
+            if len(named) != 1:
+                raise FormError(f"{c.name}: its accessible name names the point {match.group(1)!r}, "
+                                "which is the text of no label, or of several")
+            owner[c.name] = named[0]
+    for c in stops:
+        if c.kind != "edit" or c.name in owner:
+            continue
+        near = [lab for lab in labels if _beside(lab, c) and lab not in owner.values()]
+        if near:
+            owner[c.name] = max(near, key=lambda lab: lab.left + lab.width)
+    groups: list[WebGroup] = []
+    for label in labels:
+        boxes = tuple(c for c in stops if owner.get(c.name) is label)
+        if not boxes:
+            raise FormError(f"{label.name}: a label that names no box, which the narrow page cannot place")
+        groups.append(WebGroup(label, boxes))
+    groups.sort(key=lambda g: g.controls[0].tab_order)
+    rest = tuple(c for c in stops if c.name not in owner)
+    if rest:
+        groups.append(WebGroup(None, rest))
+    placed = {c.name for g in groups for c in g.controls} | {lab.name for lab in labels}
+    for c in form.controls:
+        if c.name not in placed and c.kind != "image":
+            raise FormError(f"{c.name}: a {c.kind} that takes no focus, which the page cannot place")
+    return tuple(groups)
+
+
+def _attribute(text: str) -> str:
+    return html.escape(text, quote=True)
+
+
+def _web_control(c: Control, indent: str) -> str:
+    name = f'id="{c.name}"'
+    tab = "" if c.tab_order is None else f' data-tab="{c.tab_order}"'
+    label = f' aria-label="{_attribute(c.accessible_name)}"' if c.accessible_name else ""
+    if c.kind == "image":
+        # The picture file is the description's, under its own name.
+        return (f'{indent}<img {name} class="image" src="diedre.png" alt="{_attribute(c.accessible_name)}">\n')
+    if c.kind == "label":
+        return f'{indent}<span {name} class="label">{html.escape(c.text, quote=False)}</span>\n'
+    if c.kind == "edit":
+        # The whole keyboard: no mode that offers digits offers the minus
+        # sign and the exponent everywhere. Nothing is corrected, completed or
+        # capitalised.
+        return (f'{indent}<input {name} class="edit" type="text" value="{_attribute(c.text)}"{label}{tab}'
+                ' autocomplete="off" autocapitalize="off" autocorrect="off" spellcheck="false">\n')
+    return f'{indent}<button {name} class="button" type="button"{label}{tab}>{html.escape(c.text, quote=False)}</button>\n'
+
+
+def web_form(form: Form) -> str:
+    """The form's HTML: the picture, then the groups of web_groups()."""
+    out = [f'<div id="{form.name}" class="form">\n']
+    for c in form.controls:
+        if c.kind == "image":
+            out.append(_web_control(c, " "))
+    for group in web_groups(form):
+        out.append(' <div class="group">\n')
+        if group.label is not None:
+            out.append(_web_control(group.label, "  "))
+        for c in group.controls:
+            out.append(_web_control(c, "  "))
+        out.append(" </div>\n")
+    out.append("</div>\n")
+    return "".join(out)
+
+
+def web_page(form: Form, template: str) -> str:
+    """The page: the template with @CAPTION@ and @FORM@ replaced."""
+    for mark in ("@CAPTION@", "@FORM@"):
+        if template.count(mark) != 1:
+            raise FormError(f"the page template must hold {mark} once")
+    return template.replace("@CAPTION@", html.escape(form.caption, quote=False)).replace("@FORM@", web_form(form))
+
+
+def _font_stack(face: str) -> str:
+    # The designed face first, then the faces that stand in for it in the Qt
+    # window, then any sans-serif face.
+    faces = [face] + [f for f in ("Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica")
+                      if f != face]
+    return ", ".join(f'"{f}"' for f in faces) + ", sans-serif"
+
+
+def web_style(form: Form) -> str:
+    """The form's style sheet: the designed rectangles (later controls above
+    earlier ones, as the windows draw them), the font, the labels' colours;
+    below the form's width, the one-column layout, each point's boxes in
+    their designed order from top to bottom, now from left to right."""
+    rules = [
+        "/* Generated at build time from the form description by form/form_reader.py. */\n",
+        f".form {{ font-family: {_font_stack(form.font_face)}; font-size: {abs(form.font_height)}px; }}\n",
+        "@media (min-width: %dpx) {\n" % form.width,
+        f"  .form {{ position: relative; width: {form.width}px; height: {form.height}px; }}\n",
+        "  .group { display: contents; }\n",
+    ]
+    for z, c in enumerate(form.controls, start=1):
+        rules.append(f"  #{c.name} {{ position: absolute; left: {c.left}px; top: {c.top}px; "
+                     f"width: {c.width}px; height: {c.height}px; z-index: {z}; }}\n")
+    rules.append("}\n")
+    for c in form.controls:
+        if c.colour is not None:
+            rules.append(f"#{c.name} {{ background-color: rgb({c.colour.red}, {c.colour.green}, {c.colour.blue}); }}\n")
+    rules.append("@media (max-width: %.2fpx) {\n" % (form.width - 0.02))
+    for group in web_groups(form):
+        if group.label is None:
+            continue
+        by_top = sorted(group.controls, key=lambda c: (c.top, c.left))
+        for place, c in enumerate(by_top, start=1):
+            rules.append(f"  #{c.name} {{ order: {place}; }}\n")
+    rules.append("}\n")
+    return "".join(rules)
+
+
 def _write_if_changed(path: str, text: str) -> None:
     data = text.encode("utf-8")
     try:
@@ -395,6 +552,9 @@ def main(argv: list[str]) -> int:
     parser.add_argument("form", help="the form description (.ui)")
     parser.add_argument("--win32-table", metavar="OUT", help="the C++ form table")
     parser.add_argument("--json", metavar="OUT", help="the model as JSON")
+    parser.add_argument("--web-page", metavar="OUT", help="the web page (with --web-template)")
+    parser.add_argument("--web-template", metavar="IN", help="the page around the form")
+    parser.add_argument("--web-style", metavar="OUT", help="the web form's style sheet")
     args = parser.parse_args(argv)
     try:
         form = read_form(args.form)
@@ -403,6 +563,17 @@ def main(argv: list[str]) -> int:
             outputs.append((args.win32_table, win32_table(form, os.path.basename(args.form))))
         if args.json:
             outputs.append((args.json, json_model(form)))
+        if args.web_page:
+            if not args.web_template:
+                raise FormError("--web-page needs --web-template")
+            try:
+                with open(args.web_template, encoding="utf-8") as f:
+                    template = f.read()
+            except OSError as e:
+                raise FormError(f"cannot read the page template: {e.strerror}") from None
+            outputs.append((args.web_page, web_page(form, template)))
+        if args.web_style:
+            outputs.append((args.web_style, web_style(form)))
     except FormError as e:
         print(f"{args.form}: {e}", file=sys.stderr)
         return 1

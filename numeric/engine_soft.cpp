@@ -633,7 +633,10 @@ Value FromInt64(std::int64_t i) {
 }
 
 Value FromDouble(double d, Flags& flags) {
-  const u64 bits = std::bit_cast<u64>(d);
+  // memcpy rather than std::bit_cast, which the C++ library of Debian's
+  // emscripten lacks.
+  u64 bits;
+  std::memcpy(&bits, &d, sizeof bits);
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const u64 fraction = bits & ((u64{1} << 52) - 1);
@@ -924,7 +927,7 @@ Fx QuarterPiAt(int f) {
 }
 
 Fx AtanSixteenthsAt(int f, u64 k) {
-  if (f == detail::kFirstLimbs) return FirstTable().atan_sixteenths[k];
+  if (f == detail::kFirstLimbs) return FirstTable().atan_sixteenths[static_cast<std::size_t>(k)];
   return k == 0 ? MakeFx(f) : AtanRatio(f, k, 16);
 }
 

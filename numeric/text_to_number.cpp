@@ -57,15 +57,16 @@ Extended AccumulateDigits(std::string_view integer, std::string_view fraction,
 Extended Scale(const Extended& x, std::int64_t n, ExtendedContext& unit) {
   InUnit v(unit, x);
   const std::uint64_t m = static_cast<std::uint64_t>(n < 0 ? -n : n);
-  const std::uint64_t small = m % 32;
-  const std::uint64_t medium = (m / 32) % 16;
+  // Indices into the tables, below 32 and 16: a size_t on 32-bit targets too.
+  const auto small = static_cast<std::size_t>(m % 32);
+  const auto medium = static_cast<std::size_t>((m / 32) % 16);
   const std::uint64_t large = m / 512;
   // 10^5120 and beyond exceed the extended range: the nearest extended number
   // is then infinite. That can only happen for n < 0 (the exponent's value is
   // below 5000, so 5120 or more fraction digits), where the quotient is zero,
   // or NaN, an invalid operation, when the digits themselves have overflowed:
   // infinity over infinity.
-  const Extended large_factor = large < kPow10LargeValue.size() ? kPow10LargeValue[large] : kInfinity;
+  const Extended large_factor = large < kPow10LargeValue.size() ? kPow10LargeValue[static_cast<std::size_t>(large)] : kInfinity;
   if (n > 0) {
     v = v * kPow10SmallValue[small];
     if (medium != 0) v = v * kPow10MediumValue[medium];

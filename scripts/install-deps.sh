@@ -58,13 +58,17 @@ packages=(
   googletest wine wine64 wine64-preloader fonts-wine nsis
   "${package_packages[@]}"
   "${arm64_packages[@]}"
+  # The web page and the companion on Node: emscripten (the wasm preset),
+  # Node to run them, chromium for the page's tests
+  emscripten nodejs chromium
 )
 
+web_tests=yes
 case "${1:-}" in
   "") ;;
-  --run) packages=("${run_packages[@]}") ;;
-  --package) packages=("${package_packages[@]}") ;;
-  --arm64) packages=("${package_packages[@]}" "${arm64_packages[@]}") ;;
+  --run) packages=("${run_packages[@]}"); web_tests=no ;;
+  --package) packages=("${package_packages[@]}"); web_tests=no ;;
+  --arm64) packages=("${package_packages[@]}" "${arm64_packages[@]}"); web_tests=no ;;
   *) echo "usage: $0 [--run | --package | --arm64]" >&2; exit 2 ;;
 esac
 
@@ -74,7 +78,27 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm comes with some builds of nodejs (which then conflict with Debian's npm).
+if [ "$web_tests" = yes ] && ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+
+# The page's tests' npm packages, as pinned by tests/web/package-lock.json,
+# installed again when the lock file is newer than what is installed.
+node_packages() {
+  [ "$web_tests" = yes ] || return 0
+  local web
+  web="$(dirname "$0")/../tests/web"
+  if [ ! -f "$web/node_modules/.package-lock.json" ] ||
+    [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+    (cd "$web" && npm ci --ignore-scripts --no-audit --no-fund)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  node_packages
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -91,3 +115,4 @@ if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
 fi
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+node_packages

@@ -5,7 +5,9 @@
 # and the companion again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
-# compared with the Linux one on seeded batches; the arm64 build,
+# compared with the Linux one on seeded batches; the web page and the
+# companion on Node (WebAssembly), with the page's tests in headless chromium
+# and the Node companion compared with the Linux one; the arm64 build,
 # cross-built with aarch64-linux-gnu GCC, with its tests, its companion
 # against the Linux one and its Debian package under qemu-aarch64; then
 # each libFuzzer target for a bounded time; last, the Debian package and
@@ -61,6 +63,11 @@ scripts/wine-ctest.sh -j "$jobs"
 
 stage "Windows companion under Wine against the Linux one, byte for byte"
 tests/win32/programs/cli_differential.sh build/gcc build/windows
+
+stage "WebAssembly (emscripten): the page in headless chromium, the companion on Node against the GCC build's"
+cmake --preset wasm
+cmake --build --preset wasm -j "$jobs"
+ctest --preset wasm -j "$jobs"
 
 stage "ARM64 (aarch64-linux-gnu): build, and the tests under qemu-aarch64"
 cmake --preset arm64

@@ -3,6 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 
@@ -15,6 +19,13 @@ int Fd(Handle h) { return static_cast<int>(h); }
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+#if defined(__EMSCRIPTEN__)
+// On Node (WebAssembly), the standard streams are the process's own, which
+// poll(2) does not reach: a stream that would block is tried again after a
+// millisecond's sleep (Atomics.wait, which Node allows on its main thread).
+EM_JS(void, SleepOneMillisecond, (), { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1); });
+void WaitFor(int /*fd*/, short /*events*/) { SleepOneMillisecond(); }
+#else
 // Waits until `fd` is ready for `events`: a stream left in non-blocking mode
 // by whoever shares it is waited for, not given up.
 void WaitFor(int fd, short events) {
@@ -22,6 +33,7 @@ void WaitFor(int fd, short events) {
   while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
   }
 }
+#endif
 
 }  // namespace
 
@@ -79,12 +91,18 @@ Transfer Write(Handle out, const char* data, std::size_t size) {
 }
 
 bool InputReady(Handle in) {
+#if defined(__EMSCRIPTEN__)
+  // Node cannot tell without reading: the answers so far are written now.
+  static_cast<void>(in);
+  return false;
+#else
   pollfd p{Fd(in), POLLIN, 0};
   for (;;) {
     const int r = ::poll(&p, 1, 0);
     if (r >= 0) return r > 0;
     if (errno != EINTR) return true;
   }
+#endif
 }
 
 Transfer CloseStandardOutput() {

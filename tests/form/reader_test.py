@@ -6,11 +6,15 @@ build runs it:
 - a description that lacks what a window needs stops the reader with a
   message naming what is missing, and writes nothing;
 - whitespace around a value is no part of it;
-- the JSON carries the whole model.
+- the JSON carries the whole model;
+- the web page holds every control once, under its name, in tab order with
+  each point's label before its boxes, its texts as text, never as markup,
+  and its style sheet every designed rectangle.
 
     reader_test.py <form_reader.py> <diedre.ui> <scratch folder>
 """
 
+import html.parser
 import json
 import os
 import shutil
@@ -206,6 +210,134 @@ class Model(unittest.TestCase):
             for c in data.pop("controls"))
         again = form_reader.Form(**{**data, "controls": controls, "tab_order": tuple(data["tab_order"])})
         self.assertEqual(again, form)
+
+
+def edited_form(edit) -> "form_reader.Form":
+    folder = os.path.join(SCRATCH, "web")
+    os.makedirs(folder, exist_ok=True)
+    tree = ET.parse(UI)
+    edit(tree.getroot())
+    ui = os.path.join(folder, "diedre.ui")
+    tree.write(ui, encoding="UTF-8", xml_declaration=True)
+    return form_reader.read_form(ui)
+
+
+class _Elements(html.parser.HTMLParser):
+    """The page's elements with an id, in order, with their attributes and
+    the text inside each."""
+
+    def __init__(self):
+        super().__init__()
+        self.found = []
+        self.open = []
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if "id" in attrs:
+            self.found.append({"tag": tag, "text": "", **attrs})
+            if tag not in ("input", "img"):
+                self.open.append(self.found[-1])
+
+    def handle_endtag(self, tag):
+        if self.open and self.open[-1]["tag"] == tag:
+            self.open.pop()
+
+    def handle_data(self, data):
+        if self.open:
+            self.open[-1]["text"] += data
+
+
+def page_elements(form) -> list:
+    parser = _Elements()
+    parser.feed(form_reader.web_page(form, "<title>@CAPTION@</title>@FORM@"))
+    return parser.found
+
+
+class WebPage(unittest.TestCase):
+    def test_every_control_once_in_reading_order(self):
+        form = form_reader.read_form(UI)
+        found = page_elements(form)
+        names = [e["id"] for e in found if e["id"] != form.name]
+        self.assertEqual(sorted(names), sorted(c.name for c in form.controls))
+        # The picture, then each point's label and its boxes in tab order,
+        # then the result and the button.
+        self.assertEqual(names, ["Image1", "Label1", "ed_xa", "ed_ya", "ed_za", "Label2", "ed_zb", "ed_yb", "ed_xb",
+                                 "Label3", "ed_zc", "ed_yc", "ed_xc", "Label4", "ed_zs", "ed_ys", "ed_xs",
+                                 "Label5", "ed_Angl", "Calcul"])
+        stops = [e["id"] for e in found if "data-tab" in e]
+        self.assertEqual(stops, list(form.tab_order))
+        self.assertEqual([int(e["data-tab"]) for e in found if "data-tab" in e], list(range(len(form.tab_order))))
+        for c in form.controls:
+            e = next(x for x in found if x["id"] == c.name)
+            with self.subTest(c.name):
+                if c.kind == "edit":
+                    self.assertEqual((e["tag"], e["value"], e["aria-label"]), ("input", c.text, c.accessible_name))
+                elif c.kind == "image":
+                    self.assertEqual((e["tag"], e["alt"]), ("img", c.accessible_name))
+                else:
+                    self.assertEqual(e["text"], c.text)
+
+    def test_texts_are_text_never_markup(self):
+        hostile = '<b onclick="x()">&amp;"'
+        form = edited_form(lambda root: (
+            setattr(widget(root, "Label5").find("property[@name='text']/string"), "text", hostile),
+            setattr(widget(root, "ed_xa").find("property[@name='text']/string"), "text", hostile),
+            setattr(root.find(".//property[@name='windowTitle']/string"), "text", hostile)))
+        page = form_reader.web_page(form, "<title>@CAPTION@</title>@FORM@")
+        self.assertNotIn("<b onclick", page)
+        found = page_elements(form)
+        self.assertEqual(next(e for e in found if e["id"] == "Label5")["text"], hostile)
+        self.assertEqual(next(e for e in found if e["id"] == "ed_xa")["value"], hostile)
+
+    def test_style_sheet_places_every_control_as_designed(self):
+        form = form_reader.read_form(UI)
+        style = form_reader.web_style(form)
+        wide = style[style.index("@media (min-width: %dpx)" % form.width):]
+        for c in form.controls:
+            with self.subTest(c.name):
+                self.assertIn(f"#{c.name} {{ position: absolute; left: {c.left}px; top: {c.top}px; "
+                              f"width: {c.width}px; height: {c.height}px;", wide)
+        self.assertIn("#Label5 { background-color: rgb(255, 255, 0); }", style)
+        self.assertIn('font-family: "MS Sans Serif", ', style)
+        # The narrow layout shows each point's boxes in their designed order
+        # from top to bottom: x, y, z.
+        narrow = style[style.index("@media (max-width"):]
+        for point in "abcs":
+            for order, axis in enumerate("xyz", start=1):
+                self.assertIn(f"#ed_{axis}{point} {{ order: {order}; }}", narrow)
+
+    def test_what_the_page_cannot_place_stops_the_reader(self):
+        rows = [
+            ("a box naming no point",
+             lambda root: setattr(widget(root, "ed_xa").find("property[@name='accessibleName']/string"), "text",
+                                  "x du point q"),
+             "ed_xa: its accessible name names the point 'q'"),
+            ("a label naming no box",
+             lambda root: setattr(widget(root, "Label5").find("property/rect/x"), "text", "600"),
+             "Label5: a label that names no box"),
+        ]
+        for name, edit, message in rows:
+            with self.subTest(name):
+                with self.assertRaises(form_reader.FormError) as raised:
+                    form_reader.web_page(edited_form(edit), "@CAPTION@@FORM@")
+                self.assertIn(message, str(raised.exception))
+        with self.assertRaises(form_reader.FormError):
+            form_reader.web_page(form_reader.read_form(UI), "<title>@CAPTION@</title>")
+
+    def test_the_command_line_writes_the_page_and_the_style(self):
+        folder = os.path.join(SCRATCH, "web-run")
+        os.makedirs(folder, exist_ok=True)
+        template = os.path.join(folder, "page.html.in")
+        with open(template, "w", encoding="utf-8") as f:
+            f.write("<title>@CAPTION@</title>\n@FORM@")
+        result = subprocess.run(
+            [sys.executable, READER, UI, "--web-page", os.path.join(folder, "index.html"), "--web-template", template,
+             "--web-style", os.path.join(folder, "form.css")], capture_output=True, text=True, check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        form = form_reader.read_form(UI)
+        self.assertEqual(read_bytes(os.path.join(folder, "index.html")).decode("utf-8"),
+                         form_reader.web_page(form, "<title>@CAPTION@</title>\n@FORM@"))
+        self.assertEqual(read_bytes(os.path.join(folder, "form.css")).decode("utf-8"), form_reader.web_style(form))
 
 
 if __name__ == "__main__":

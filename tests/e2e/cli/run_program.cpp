@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -17,6 +18,37 @@ extern char** environ;
 
 namespace cli_test {
 namespace {
+
+// The program run: the built companion, or the command that
+// DIEDRE_CLI_COMMAND gives, its words separated by ';' (the companion built
+// for another machine, behind its interpreter: "/usr/bin/node;cli/diedre-cli.js").
+// A companion cross-built for another processor starts through the build's
+// emulator (DIEDRE_CLI_EMULATOR, its words joined by '|'), which this
+// system runs as one of its own programs.
+std::vector<std::string> ProgramCommand() {
+  const char* given = std::getenv("DIEDRE_CLI_COMMAND");
+  if (given == nullptr || given[0] == '\0') {
+    std::vector<std::string> command;
+#ifdef DIEDRE_CLI_EMULATOR
+    for (std::string_view rest = DIEDRE_CLI_EMULATOR; !rest.empty();) {
+      const std::size_t bar = rest.find('|');
+      command.emplace_back(rest.substr(0, bar));
+      rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+#endif
+    command.emplace_back(DIEDRE_CLI_PATH);
+    return command;
+  }
+  std::vector<std::string> words;
+  std::string_view rest(given);
+  while (true) {
+    const std::size_t end = rest.find(';');
+    words.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return words;
+}
 
 // A guard against a hung child only: no test measures time. A child that has
 // not finished by then is killed and the test fails.
@@ -108,17 +140,8 @@ Outcome RunProgram(const Launch& launch) {
     }
   }
 
-  // A cross-built program starts through the build's emulator (its words
-  // joined by '|'), which the system runs as one of its own.
-  std::vector<std::string> argv_text;
-#ifdef DIEDRE_CLI_EMULATOR
-  for (std::string_view rest = DIEDRE_CLI_EMULATOR; !rest.empty();) {
-    const std::size_t bar = rest.find('|');
-    argv_text.emplace_back(rest.substr(0, bar));
-    rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
-  }
-#endif
-  argv_text.emplace_back(DIEDRE_CLI_PATH);
+  std::vector<std::string> argv_text = ProgramCommand();
+  const std::string program = argv_text.front();
   argv_text.insert(argv_text.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -130,13 +153,13 @@ Outcome RunProgram(const Launch& launch) {
 
   pid_t pid = -1;
   const int spawned =
-      posix_spawn(&pid, argv_text.front().c_str(), &actions, nullptr, argv.data(), envp.data());
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   CloseFd(in.read);
   CloseFd(out.write);
   CloseFd(err.write);
   if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << DIEDRE_CLI_PATH << ": " << std::strerror(spawned);
+    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
     CloseFd(in.write);
     CloseFd(out.read);
     CloseFd(err.read);

@@ -1,0 +1,537 @@
+// The page in Debian's chromium, headless: the form as the description gives
+// it, the window's behaviours, the digits of the core, the error message, the
+// separator of the browser's language, the narrow layout, the page offline,
+// the accessible names and the page's safety.
+//
+//   node tests/web/page_test.js SITE-FOLDER
+//
+// With DIEDRE_WEB_SCREENSHOTS=FOLDER, a screenshot of each layout is kept
+// there (docs/ holds those of the repository).
+'use strict';
+
+const assert = require('assert/strict');
+const { spawnSync } = require('child_process');
+const path = require('path');
+const { describe, test, before, after } = require('node:test');
+const { serve, launch, newPage, openPage } = require('./harness');
+
+const site = process.argv[2];
+if (!site) {
+  console.error('usage: page_test.js SITE-FOLDER');
+  process.exit(2);
+}
+const root = path.join(__dirname, '..', '..');
+const screenshots = process.env.DIEDRE_WEB_SCREENSHOTS;
+
+// The form as the one reader gives it.
+function readForm() {
+  const run = spawnSync('python3', ['-c', 'import sys; sys.path.insert(0, sys.argv[1]); import form_reader as r; '
+    + 'sys.stdout.write(r.json_model(r.read_form(sys.argv[2])))', path.join(root, 'form'), path.join(root, 'form', 'diedre.ui')],
+  { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  return JSON.parse(run.stdout);
+}
+const form = readForm();
+const control = (name) => form.controls.find((c) => c.name === name);
+const edits = form.controls.filter((c) => c.kind === 'edit');
+const kStartupAngle = '126.788833558909';
+const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
+                      'ed_xc', 'ed_yc', 'ed_zc', 'ed_xs', 'ed_ys', 'ed_zs'];
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve(site);
+  browser = await launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+// A fresh page with the start-up state, its script's errors collected.
+async function freshPage(options = {}) {
+  const page = await newPage(browser, options.language);
+  if (options.viewport) await page.setViewport(options.viewport);
+  page.diedreErrors = [];
+  page.on('pageerror', (e) => page.diedreErrors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') page.diedreErrors.push(m.text()); });
+  await openPage(page, server.url);
+  return page;
+}
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+const selection = (page, id) => page.$eval(`#${id}`, (e) => [e.selectionStart, e.selectionEnd]);
+const value = (page, id) => page.$eval(`#${id}`, (e) => e.value);
+const values = (page) => page.evaluate(() => Array.from(document.querySelectorAll('.edit'), (e) => [e.id, e.value]));
+const dialogOpen = (page) => page.$eval('#Erreur', (d) => d.open);
+async function setBox(page, id, text) {
+  await page.$eval(`#${id}`, (e, t) => { e.value = t; }, text);
+}
+async function withShift(page, key) {
+  await page.keyboard.down('Shift');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Shift');
+}
+
+describe('the form as designed, on a wide screen', () => {
+  test('every control at its designed rectangle, with its text and id', async () => {
+    const page = await freshPage();
+    const placed = await page.evaluate(() => {
+      const origin = document.querySelector('.form').getBoundingClientRect();
+      return Array.from(document.querySelectorAll('.form [id]'), (e) => {
+        const r = e.getBoundingClientRect();
+        return { id: e.id, left: r.left - origin.left, top: r.top - origin.top, width: r.width, height: r.height,
+                 text: e.tagName === 'INPUT' ? e.value : e.textContent };
+      });
+    });
+    assert.deepEqual(placed.map((p) => p.id).sort(), form.controls.map((c) => c.name).sort());
+    for (const c of form.controls) {
+      const p = placed.find((q) => q.id === c.name);
+      assert.deepEqual([p.left, p.top, p.height], [c.left, c.top, c.height], c.name);
+      // A label widens to its text where the face is wider than designed.
+      if (c.kind === 'label') assert.ok(p.width >= c.width && p.width <= c.width + 12, `${c.name} ${p.width}`);
+      else assert.equal(p.width, c.width, c.name);
+      if (c.kind !== 'image') assert.equal(p.text, c.text, c.name);
+    }
+    const page2 = await page.evaluate(() => [document.title, document.documentElement.lang]);
+    assert.deepEqual(page2, [form.caption, 'fr']);
+    const yellow = await page.$eval('#Label5', (e) => getComputedStyle(e).backgroundColor);
+    assert.equal(yellow, `rgb(${control('Label5').colour.join(', ')})`);
+    if (screenshots) {
+      // As the window's screenshot: after a press of Calcul; then the error.
+      const clip = { x: 0, y: 0, width: form.width, height: form.height };
+      await page.click('#Calcul');
+      await page.screenshot({ path: path.join(screenshots, 'diedre-web.png'), clip });
+      await setBox(page, 'ed_ya', 'abc');
+      await page.click('#Calcul');
+      await page.screenshot({ path: path.join(screenshots, 'diedre-web-error.png') });
+      await page.keyboard.press('Escape');
+    }
+    assert.deepEqual(page.diedreErrors, []);
+    await page.close();
+  });
+});
+
+describe('focus and the keyboard', () => {
+  let page;
+  before(async () => { page = await freshPage(); });
+  after(async () => { await page.close(); });
+
+  test('at start the focus is in ed_xa with its text selected', async () => {
+    assert.equal(await focused(page), 'ed_xa');
+    assert.deepEqual(await selection(page, 'ed_xa'), [0, 2]);
+    assert.equal(await value(page, 'ed_xa'), '20');
+  });
+
+  test('Tab goes round the designed order and wraps, each box reached with its text selected', async () => {
+    await page.focus('#ed_xa');
+    const order = [...form.tab_order.slice(1), form.tab_order[0]];
+    for (const name of order) {
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(page), name);
+      if (control(name).kind === 'edit') {
+        const length = (await value(page, name)).length;
+        assert.deepEqual(await selection(page, name), [0, length], name);
+      }
+    }
+    for (const name of [...form.tab_order].reverse()) {
+      await withShift(page, 'Tab');
+      assert.equal(await focused(page), name);
+    }
+  });
+
+  test('a click places the caret and selects nothing', async () => {
+    const box = await page.$('#ed_za');
+    const r = await box.boundingBox();
+    await page.mouse.click(r.x + r.width - 4, r.y + r.height / 2);
+    assert.equal(await focused(page), 'ed_za');
+    const [start, end] = await selection(page, 'ed_za');
+    assert.equal(start, end);
+    assert.equal(start, 3);  // after "100"
+  });
+
+  test('a click on the picture, a label or the form leaves the focus and the selection where they are', async () => {
+    await page.focus('#ed_yc');
+    await page.$eval('#ed_yc', (e) => e.setSelectionRange(1, 2));
+    for (const target of ['#Image1', '#Label5', '.form']) {
+      const r = await (await page.$(target)).boundingBox();
+      await page.mouse.click(r.x + 3, r.y + r.height - 3);
+      assert.equal(await focused(page), 'ed_yc', target);
+      assert.deepEqual(await selection(page, 'ed_yc'), [1, 2], target);
+    }
+  });
+
+  test('Up and Down in a box move the caret as Left and Right, and extend with Shift', async () => {
+    await setBox(page, 'ed_ya', '12345');
+    await page.focus('#ed_ya');
+    await page.$eval('#ed_ya', (e) => e.setSelectionRange(2, 2));
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await selection(page, 'ed_ya'), [3, 3]);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await selection(page, 'ed_ya'), [1, 1]);
+    await withShift(page, 'ArrowDown');
+    await withShift(page, 'ArrowDown');
+    assert.deepEqual(await selection(page, 'ed_ya'), [1, 3]);
+    await page.keyboard.press('ArrowUp');  // a selection collapses to its start
+    assert.deepEqual(await selection(page, 'ed_ya'), [1, 1]);
+    assert.equal(await focused(page), 'ed_ya');
+    await setBox(page, 'ed_ya', '50');
+  });
+
+  test('the arrows on the button move the focus to the next or previous control, wrapping', async () => {
+    for (const [key, to] of [['ArrowRight', 'ed_xa'], ['ArrowDown', 'ed_xa'], ['ArrowLeft', 'ed_Angl'], ['ArrowUp', 'ed_Angl']]) {
+      await page.focus('#Calcul');
+      await page.keyboard.press(key);
+      assert.equal(await focused(page), to, key);
+      const length = (await value(page, to)).length;
+      assert.deepEqual(await selection(page, to), [0, length], key);
+    }
+  });
+
+  test('the button is drawn as the default button while it has the focus', async () => {
+    // The default button's frame: a border one pixel wider, whatever gave
+    // the focus (the browser's own focus ring aside).
+    const look = () => page.$eval('#Calcul', (e) => parseFloat(getComputedStyle(e).borderTopWidth));
+    await page.focus('#ed_xa');
+    const plain = await look();
+    await page.click('#Calcul');
+    assert.equal(await look(), plain + 1);
+    await page.focus('#ed_xa');
+    await page.focus('#Calcul');
+    assert.equal(await look(), plain + 1);
+    await page.focus('#ed_xa');
+    assert.equal(await look(), plain);
+  });
+});
+
+describe('Calcul', () => {
+  // Each way of pressing it, from the start-up points.
+  const presses = [
+    ['a click', async (page) => page.click('#Calcul'), true],
+    ['a tap', async (page) => page.tap('#Calcul'), true],
+    ['Space', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Space'); }, true],
+    ['Enter on the button', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Enter'); }, true],
+    ['Shift+Enter on the button', async (page) => { await page.focus('#Calcul'); await withShift(page, 'Enter'); }, false],
+    ['Ctrl+Enter on the button', async (page) => {
+      await page.focus('#Calcul');
+      await page.keyboard.down('Control'); await page.keyboard.press('Enter'); await page.keyboard.up('Control');
+    }, false],
+    ['Escape on the button', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Escape'); }, false],
+    ['Enter in a box', async (page) => { await page.focus('#ed_xa'); await page.keyboard.press('Enter'); }, false],
+    ['Escape in a box', async (page) => { await page.focus('#ed_zs'); await page.keyboard.press('Escape'); }, false],
+  ];
+  let page;
+  before(async () => { page = await freshPage({ viewport: { width: 1024, height: 768, hasTouch: true } }); });
+  after(async () => { await page.close(); });
+
+  for (const [name, press, runs] of presses) {
+    test(`${name} ${runs ? 'runs' : 'does not run'} the command`, async () => {
+      await setBox(page, 'ed_Angl', '');
+      const before = await values(page);
+      await press(page);
+      assert.equal(await value(page, 'ed_Angl'), runs ? kStartupAngle : '');
+      const after = await values(page);
+      assert.deepEqual(after.filter(([id]) => id !== 'ed_Angl'), before.filter(([id]) => id !== 'ed_Angl'));
+      assert.equal(await dialogOpen(page), false);
+    });
+  }
+
+  test('the result is shown from its start', async () => {
+    await setBox(page, 'ed_Angl', '');
+    await page.click('#Calcul');
+    assert.deepEqual(await selection(page, 'ed_Angl'), [0, 0]);
+    assert.equal(await page.$eval('#ed_Angl', (e) => e.scrollLeft), 0);
+  });
+
+  test('the digits of the core for other points and separators', async () => {
+    // A right angle, and a text with an exponent and a minus sign.
+    const cases = [
+      [['1', '0', '0', '0', '0', '1', '0', '1', '0', '0', '0', '0'], '90'],
+      [['2e1', '50', '100', '90', '100', '80', '50', '150', '110', '70', '30', '10'], kStartupAngle],
+      [['-20', '-50', '-100', '-90', '-100', '-80', '-50', '-150', '-110', '-70', '-30', '-10'], kStartupAngle],
+    ];
+    for (const [texts, angle] of cases) {
+      for (let i = 0; i < 12; ++i) await setBox(page, kCoordinates[i], texts[i]);
+      await page.click('#Calcul');
+      assert.equal(await value(page, 'ed_Angl'), angle, texts.join(';'));
+    }
+  });
+});
+
+describe('the error message', () => {
+  const kNotANumber = (text) => `'${text}' n'est pas une valeur flottante correcte.`;
+  const long = 'x'.repeat(4054);
+  const cases = [
+    ['an empty box', '', kNotANumber('')],
+    ['letters', 'abc', kNotANumber('abc')],
+    ['an overflow', '1e4000', 'Débordement flottant.'],
+    ['markup, shown as typed', '<img src=x onerror="window.hacked=1">', kNotANumber('<img src=x onerror="window.hacked=1">')],
+    ['a text of 4,054 characters', long, kNotANumber(long)],
+  ];
+  // The ways it closes.
+  const closes = [
+    ['OK', async (page) => page.click('#Erreur_OK')],
+    ['Enter', async (page) => page.keyboard.press('Enter')],
+    ['Space', async (page) => page.keyboard.press('Space')],
+    ['Escape', async (page) => page.keyboard.press('Escape')],
+  ];
+  let page;
+  before(async () => { page = await freshPage(); });
+  after(async () => { await page.close(); });
+
+  for (const [i, [name, text, message]] of cases.entries()) {
+    const [closeName, close] = closes[i % closes.length];
+    test(`${name}: the message in a modal box, closed with ${closeName}, the page as it was`, async () => {
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => document.documentElement.dataset.core === 'ready');
+      await setBox(page, 'ed_yb', text);
+      await setBox(page, 'ed_Angl', 'avant');
+      const before = await values(page);
+      const images = await page.$$eval('img', (l) => l.length);
+      await page.focus('#Calcul');
+      await page.keyboard.press('Enter');
+      const shown = await page.evaluate(() => {
+        const d = document.getElementById('Erreur');
+        const t = document.getElementById('Erreur_texte');
+        const r = d.getBoundingClientRect();
+        return {
+          open: d.open, modal: d.matches(':modal'), role: d.getAttribute('role'), text: t.textContent,
+          buttons: Array.from(d.querySelectorAll('button'), (b) => b.textContent), icon: d.querySelector('img.icon').src,
+          focus: document.activeElement.id,
+          inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+          cut: t.scrollWidth > t.clientWidth,
+          scrolls: t.scrollHeight <= t.clientHeight || getComputedStyle(t).overflowY === 'auto',
+        };
+      });
+      assert.equal(shown.open, true);
+      assert.equal(shown.modal, true);
+      assert.equal(shown.role, 'alertdialog');
+      assert.equal(shown.text, message);
+      assert.deepEqual(shown.buttons, ['OK']);
+      assert.match(shown.icon, /stop\.svg$/);
+      assert.equal(shown.focus, 'Erreur_OK');
+      // Readable whole: inside the screen, no line cut, the rest scrolled to.
+      assert.ok(shown.inside && !shown.cut && shown.scrolls, JSON.stringify(shown));
+      // Modal: the form takes no click.
+      await page.mouse.click(20, 20);
+      assert.equal(await dialogOpen(page), true);
+      await close(page);
+      assert.equal(await dialogOpen(page), false);
+      assert.equal(await focused(page), 'Calcul');
+      // No second run from the key that closed it.
+      await new Promise((r) => setTimeout(r, 50));
+      assert.equal(await dialogOpen(page), false);
+      assert.deepEqual(await values(page), before);
+      assert.equal(await page.$$eval('img', (l) => l.length), images);
+      assert.equal(await page.evaluate(() => window.hacked), undefined);
+    });
+  }
+
+  test('the message box is named as the window\'s message box, in the accessibility tree', async () => {
+    await setBox(page, 'ed_xa', '');
+    await page.click('#Calcul');
+    const snapshot = await page.accessibility.snapshot({ interestingOnly: true });
+    const found = [];
+    const walk = (n) => { if (n.role === 'alertdialog') found.push(n); (n.children || []).forEach(walk); };
+    walk(snapshot);
+    assert.equal(found.length, 1);
+    assert.equal(found[0].name, 'Diedre');
+    await page.keyboard.press('Escape');
+    await setBox(page, 'ed_xa', '20');
+  });
+});
+
+describe('the decimal separator of the browser\'s language', () => {
+  test('a French browser language gives a comma', async () => {
+    const french = await launch({ language: 'fr-FR' });
+    try {
+      const page = await newPage(french, 'fr-FR');
+      await openPage(page, server.url);
+      await page.click('#Calcul');
+      assert.equal(await value(page, 'ed_Angl'), kStartupAngle.replace('.', ','));
+      // A point is no decimal separator there.
+      await setBox(page, 'ed_xa', '20.0');
+      await page.click('#Calcul');
+      assert.equal(await page.$eval('#Erreur_texte', (e) => e.textContent), "'20.0' n'est pas une valeur flottante correcte.");
+    } finally {
+      await french.close();
+    }
+  });
+
+  test('read again when the browser announces another language, fixed otherwise', async () => {
+    const page = await freshPage();
+    const session = await page.createCDPSession();
+    const userAgent = await browser.userAgent();
+    await page.click('#Calcul');
+    assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
+    await session.send('Emulation.setUserAgentOverride', { userAgent, acceptLanguage: 'fr-FR' });
+    await session.send('Emulation.setLocaleOverride', { locale: 'fr-FR' });
+    assert.equal(await page.evaluate(() => navigator.language), 'fr-FR');
+    // Not announced: the separator stays.
+    await page.click('#Calcul');
+    assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
+    // Announced, as the browser does when its language setting changes.
+    await page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
+    await page.click('#Calcul');
+    assert.equal(await value(page, 'ed_Angl'), kStartupAngle.replace('.', ','));
+    await session.send('Emulation.setUserAgentOverride', { userAgent, acceptLanguage: 'de-CH' });
+    await page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
+    await page.click('#Calcul');
+    assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
+    await page.close();
+  });
+});
+
+describe('on a phone', () => {
+  for (const width of [320, 390]) {
+    test(`at ${width} pixels: one column, nothing beyond the width, targets of 44 pixels, every control reachable`, async () => {
+      const page = await freshPage({ viewport: { width, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
+      const layout = await page.evaluate(() => ({
+        scrollWidth: document.documentElement.scrollWidth,
+        boxes: Array.from(document.querySelectorAll('.form [id]'), (e) => {
+          const r = e.getBoundingClientRect();
+          return { id: e.id, left: r.left, right: r.right, top: r.top, bottom: r.bottom, height: r.height };
+        }),
+      }));
+      assert.ok(layout.scrollWidth <= width, `scroll width ${layout.scrollWidth}`);
+      const at = (id) => layout.boxes.find((b) => b.id === id);
+      for (const b of layout.boxes) assert.ok(b.left >= 0 && b.right <= width, `${b.id} ${b.left}..${b.right}`);
+      for (const name of form.tab_order) assert.ok(at(name).height >= 44, `${name} ${at(name).height}`);
+      // The picture first and scaled to the width; then each point's label
+      // and boxes on one row, in tab order; then the result and Calcul.
+      assert.ok(at('Image1').right - at('Image1').left >= Math.min(400, width - 16) - 1);
+      let bottom = at('Image1').bottom;
+      for (const [label, names] of [['Label1', ['ed_xa', 'ed_ya', 'ed_za']], ['Label2', ['ed_xb', 'ed_yb', 'ed_zb']],
+        ['Label3', ['ed_xc', 'ed_yc', 'ed_zc']], ['Label4', ['ed_xs', 'ed_ys', 'ed_zs']], ['Label5', ['ed_Angl']]]) {
+        const row = [label, ...names].map(at);
+        assert.ok(row.every((b) => b.top >= bottom), `${label} below what comes before`);
+        for (let i = 1; i < row.length; ++i) assert.ok(row[i].left >= row[i - 1].right, `${row[i].id} right of ${row[i - 1].id}`);
+        bottom = Math.max(...row.map((b) => b.bottom));
+      }
+      assert.ok(at('Calcul').top >= bottom);
+      // The keyboard as on the desktop.
+      assert.equal(await focused(page), 'ed_xa');
+      for (const name of [...form.tab_order.slice(1), form.tab_order[0]]) {
+        await page.keyboard.press('Tab');
+        assert.equal(await focused(page), name);
+      }
+      // Every control reached and pressed by touch.
+      for (const name of form.tab_order) {
+        await page.tap(`#${name}`);
+        assert.equal(await focused(page), name);
+      }
+      assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
+      if (screenshots) await page.screenshot({ path: path.join(screenshots, `diedre-web-${width}.png`), fullPage: true });
+      assert.deepEqual(page.diedreErrors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('offline', () => {
+  test('once loaded, the page reloads and computes with the network cut', async () => {
+    const page = await freshPage();
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload({ waitUntil: 'load' });  // now under the worker's control
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+    const served = server.requests.length;
+    await page.setOfflineMode(true);
+    try {
+      for (let i = 0; i < 2; ++i) {
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => document.documentElement.dataset.core !== undefined);
+        assert.equal(await page.evaluate(() => document.documentElement.dataset.core), 'ready');
+        assert.equal(await focused(page), 'ed_xa');
+        await page.click('#Calcul');
+        assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
+      }
+      assert.equal(server.requests.length, served, 'nothing asked of the server');
+    } finally {
+      await page.setOfflineMode(false);
+    }
+    // Every file the worker keeps is one the server has.
+    const kept = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const cache = await caches.open(names.find((n) => n.startsWith('diedre-')));
+      return (await cache.keys()).map((r) => new URL(r.url).pathname);
+    });
+    for (const file of ['/', '/index.html', '/diedre-web.wasm', '/diedre-web.js', '/diedre.js', '/form.css', '/diedre.png',
+      '/manifest.webmanifest', '/stop.svg']) {
+      assert.ok(kept.includes(file), file);
+    }
+    await page.close();
+  });
+
+  test('the manifest: French, standalone, the icons at the sizes browsers ask for', async () => {
+    const page = await freshPage();
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.lang, 'fr');
+    assert.equal(manifest.name, form.caption);
+    assert.equal(manifest.display, 'standalone');
+    const sizes = manifest.icons.map((i) => i.sizes);
+    for (const size of ['192x192', '512x512']) assert.ok(sizes.includes(size), size);
+    for (const icon of manifest.icons) {
+      const shown = await page.evaluate(async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        return `${img.naturalWidth}x${img.naturalHeight}`;
+      }, icon.src);
+      if (icon.sizes !== 'any') assert.equal(shown, icon.sizes, icon.src);
+    }
+    await page.close();
+  });
+});
+
+describe('accessibility and safety', () => {
+  test('the accessible names of the Qt window, through chromium\'s accessibility tree', async () => {
+    const page = await freshPage();
+    const session = await page.createCDPSession();
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const named = (role, name) => nodes.filter((n) => !n.ignored && n.role && n.role.value === role && n.name && n.name.value === name);
+    for (const c of edits) assert.equal(named('textbox', c.accessible_name).length, 1, c.accessible_name);
+    assert.equal(named('button', 'Calcul').length, 1);
+    assert.equal(named('image', control('Image1').accessible_name).length, 1);
+    await page.close();
+  });
+
+  test('no inline script, a policy of the page\'s own files, no markup from a text', async () => {
+    const page = await freshPage();
+    const facts = await page.evaluate(() => ({
+      inline: Array.from(document.scripts).filter((s) => !s.src).length,
+      policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+      handlers: Array.from(document.querySelectorAll('*')).some((e) => Array.from(e.attributes).some((a) => a.name.startsWith('on'))),
+    }));
+    assert.equal(facts.inline, 0);
+    assert.equal(facts.handlers, false);
+    assert.match(facts.policy, /default-src 'none'/);
+    assert.match(facts.policy, /script-src 'self' 'wasm-unsafe-eval'(;|$)/);
+    assert.match(facts.policy, /require-trusted-types-for 'script'/);
+    // The policy holds: a script of another origin, an inline script and
+    // markup put in as HTML are all refused.
+    const refused = await page.evaluate(() => new Promise((resolve) => {
+      const seen = [];
+      document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+      const attempt = (what) => { try { what(); return 'accepted'; } catch (e) { return 'refused'; } };
+      const inline = attempt(() => {
+        const s = document.createElement('script');
+        s.append(document.createTextNode('window.ran = 1'));
+        document.body.append(s);
+      });
+      const html = attempt(() => document.body.insertAdjacentHTML('beforeend', '<b>x</b>'));
+      const image = new Image();
+      image.onerror = () => setTimeout(() => resolve({ seen, ran: window.ran, inline, html }), 50);
+      image.src = 'http://192.0.2.1/x.png';
+    }));
+    assert.equal(refused.ran, undefined);
+    assert.equal(refused.html, 'refused');
+    assert.ok(refused.seen.includes('img-src'), refused.seen.join());
+    assert.ok(refused.seen.includes('require-trusted-types-for'), refused.seen.join());
+    await page.close();
+  });
+});

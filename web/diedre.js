@@ -1,0 +1,284 @@
+// The page's behaviour: the window's keyboard and mouse rules on the form of
+// form.css and index.html (both made from the form description), the angle
+// command run by the core in WebAssembly (diedre-web.js and .wasm), its error
+// shown in a modal message, the decimal separator of the browser's language.
+// No text is ever inserted as markup: the boxes' texts and the messages are
+// values and text nodes only.
+'use strict';
+
+(function () {
+  // The boxes in the order the command reads them: a, b, c, then S, each
+  // x, y, z.
+  const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
+                        'ed_xc', 'ed_yc', 'ed_zc', 'ed_xs', 'ed_ys', 'ed_zs'];
+  // Shown when the core cannot be loaded at all (the core's own message for
+  // a failure that is none of its errors, with its period).
+  const kUnexpectedError = 'Erreur interne : le calcul n\'a pas pu aboutir.';
+
+  const byId = (id) => document.getElementById(id);
+  const form = document.querySelector('.form');
+  const calcul = byId('Calcul');
+  const result = byId('ed_Angl');
+  const boxes = kCoordinates.map(byId);
+  const dialog = byId('Erreur');
+  const dialogText = byId('Erreur_texte');
+  const dialogOk = byId('Erreur_OK');
+  // The tab stops in the designed order.
+  const stops = Array.from(form.querySelectorAll('[data-tab]'))
+    .sort((a, b) => Number(a.dataset.tab) - Number(b.dataset.tab));
+  const wide = window.matchMedia('(min-width: 655px)');
+
+  // --- The decimal separator --------------------------------------------------
+  // The browser's language's, by the rule of the desktop's settings: a
+  // one-character ASCII separator is taken, anything else gives '.'. Read at
+  // start and again when the browser announces another language; fixed in
+  // between.
+  function readSeparator() {
+    let decimal = '.';
+    try {
+      const languages = navigator.languages && navigator.languages.length ? navigator.languages : undefined;
+      const part = new Intl.NumberFormat(languages).formatToParts(1.5).find((p) => p.type === 'decimal');
+      if (part) decimal = part.value;
+    } catch (e) {
+      decimal = '.';
+    }
+    return decimal.length === 1 && decimal.charCodeAt(0) < 0x80 ? decimal : '.';
+  }
+  let separator = readSeparator();
+  window.addEventListener('languagechange', () => { separator = readSeparator(); });
+
+  // --- The core -------------------------------------------------------------------
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder('utf-8');
+  let core = null;
+  const loading = (typeof DiedreCore === 'function' ? DiedreCore() : Promise.reject(new Error('no core')))
+    .then((module) => {
+      core = module;
+      document.documentElement.dataset.core = 'ready';
+      performance.mark('diedre-ready');  // from here a press computes
+    }, (error) => {
+      document.documentElement.dataset.core = 'failed';
+      throw error;
+    });
+
+  // The twelve texts as UTF-8 to the core; its answer back: the angle's text,
+  // or the message of the error with its period.
+  function computeAngle(texts) {
+    const bytes = texts.map((t) => encoder.encode(t));
+    const size = bytes.reduce((n, b) => n + b.length, 0);
+    const at = core._diedre_input(size);
+    const heap = core.HEAPU8;  // after the call: the memory may have grown
+    const lengths = new DataView(heap.buffer, at, 4 * bytes.length);
+    let to = at + 4 * bytes.length;
+    bytes.forEach((b, i) => {
+      lengths.setUint32(4 * i, b.length, true);
+      heap.set(b, to);
+      to += b.length;
+    });
+    const failed = core._diedre_run(separator.charCodeAt(0)) !== 0;
+    const from = core._diedre_answer();
+    const text = decoder.decode(core.HEAPU8.subarray(from, from + core._diedre_answer_size()));
+    return { failed, text };
+  }
+
+  function runCommand() {
+    if (core === null) {
+      loading.then(runCommand, () => showError(kUnexpectedError));
+      return;
+    }
+    let answer;
+    try {
+      answer = computeAngle(boxes.map((b) => b.value));
+    } catch (e) {
+      answer = { failed: true, text: kUnexpectedError };
+    }
+    if (answer.failed) {
+      showError(answer.text);
+    } else {
+      // The text from its start, the caret before it.
+      result.value = answer.text;
+      result.setSelectionRange(0, 0);
+      result.scrollLeft = 0;
+    }
+  }
+
+  // --- The error message -------------------------------------------------------------
+  let spaceDown = false;
+  function showError(text) {
+    dialogText.textContent = text;
+    spaceDown = false;
+    dialog.showModal();
+    dialogText.scrollTop = 0;
+    dialogOk.focus();
+  }
+  function closeError() {
+    if (dialog.open) dialog.close();
+  }
+  // However it closes, the focus is back on the button.
+  dialog.addEventListener('close', () => calcul.focus());
+  dialogOk.addEventListener('click', closeError);
+  dialog.addEventListener('cancel', (event) => {  // Escape
+    event.preventDefault();
+    closeError();
+  });
+  dialog.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' || event.key === 'Enter') {
+      event.preventDefault();
+      closeError();
+    } else if (event.key === ' ') {
+      // Closed when the key goes up, wherever the focus is in the box, so
+      // that no key-up reaches the button afterwards.
+      event.preventDefault();
+      spaceDown = true;
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      dialogOk.focus();
+    }
+  });
+  dialog.addEventListener('keyup', (event) => {
+    if (event.key === ' ' && spaceDown) {
+      event.preventDefault();
+      spaceDown = false;
+      closeError();
+    }
+  });
+
+  // --- Focus and the keyboard ------------------------------------------------------------
+  // A control reached from the keyboard: a box has its whole text selected.
+  function enterByKeyboard(control) {
+    control.focus();
+    if (control.tagName === 'INPUT') control.select();
+  }
+  function neighbour(control, forward) {
+    const at = stops.indexOf(control);
+    if (at < 0) return forward ? stops[0] : stops[stops.length - 1];
+    return stops[(at + (forward ? 1 : stops.length - 1)) % stops.length];
+  }
+
+  // Tab and Shift+Tab go round the designed order and wrap at both ends.
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey || dialog.open) return;
+    event.preventDefault();
+    enterByKeyboard(neighbour(document.activeElement, !event.shiftKey));
+  });
+
+  // In a box, Up and Down move the caret as Left and Right do (with Shift
+  // they extend the selection), as the desktop's single-line boxes have it.
+  function step(text, at, forward) {
+    if (forward) {
+      if (at >= text.length) return text.length;
+      const c = text.charCodeAt(at);
+      return at + (c >= 0xD800 && c < 0xDC00 && at + 1 < text.length ? 2 : 1);
+    }
+    if (at <= 0) return 0;
+    const c = text.charCodeAt(at - 1);
+    return at - (c >= 0xDC00 && c < 0xE000 && at >= 2 ? 2 : 1);
+  }
+  function sideways(box, forward, extend) {
+    const start = box.selectionStart;
+    const end = box.selectionEnd;
+    const backward = box.selectionDirection === 'backward';
+    let anchor = backward ? end : start;
+    let caret = backward ? start : end;
+    if (!extend && start !== end) {
+      caret = forward ? end : start;
+    } else {
+      caret = step(box.value, caret, forward);
+    }
+    if (!extend) anchor = caret;
+    if (caret < anchor) {
+      box.setSelectionRange(caret, anchor, 'backward');
+    } else {
+      box.setSelectionRange(anchor, caret, 'forward');
+    }
+  }
+  for (const box of form.querySelectorAll('input')) {
+    box.addEventListener('keydown', (event) => {
+      if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+        sideways(box, event.key === 'ArrowDown', event.shiftKey);
+      } else if (event.key === 'Enter') {
+        event.preventDefault();  // Enter in a box does nothing
+      }
+    });
+  }
+
+  // The button: a click, a tap or Space (the browser's click) runs the
+  // command; so does each key-down of Enter without Shift, Ctrl or Alt. The
+  // arrows move to the next or previous control. Escape does nothing.
+  calcul.addEventListener('click', () => {
+    if (document.activeElement !== calcul) calcul.focus();
+    runCommand();
+  });
+  calcul.addEventListener('keydown', (event) => {
+    switch (event.key) {
+      case 'Enter':
+        event.preventDefault();
+        if (!event.shiftKey && !event.ctrlKey && !event.altKey) runCommand();
+        break;
+      case 'ArrowRight':
+      case 'ArrowDown':
+        event.preventDefault();
+        enterByKeyboard(neighbour(calcul, true));
+        break;
+      case 'ArrowLeft':
+      case 'ArrowUp':
+        event.preventDefault();
+        enterByKeyboard(neighbour(calcul, false));
+        break;
+      default:
+        break;
+    }
+  });
+
+  // A click beside the controls (the picture, a label, the form) leaves the
+  // focus where it is, as the window's form takes no focus.
+  document.addEventListener('mousedown', (event) => {
+    if (!dialog.open && !(event.target instanceof Element && event.target.closest('input, button, dialog'))) {
+      event.preventDefault();
+    }
+  });
+
+  // --- The labels ---------------------------------------------------------------------------
+  // In the designed layout a label keeps its rectangle where its text fits,
+  // and widens to its text and a margin of 2 pixels where the face the
+  // browser gives is wider.
+  const labels = Array.from(form.querySelectorAll('.label'));
+  function fitLabels() {
+    for (const label of labels) {
+      label.style.width = '';
+      if (!wide.matches) continue;
+      const designed = label.getBoundingClientRect().width;
+      const range = document.createRange();
+      range.selectNodeContents(label);
+      const text = Math.ceil(range.getBoundingClientRect().width);
+      if (text > designed) label.style.width = (text + 2) + 'px';
+    }
+  }
+  fitLabels();
+  wide.addEventListener('change', fitLabels);
+  if (document.fonts) document.fonts.addEventListener('loadingdone', fitLabels);
+
+  // --- Start -------------------------------------------------------------------------------
+  // The first box has the focus, its text selected, as from the keyboard.
+  enterByKeyboard(stops[0]);
+
+  // Offline once loaded: the page's own files, kept by the service worker.
+  // Trusted Types are required (the page's policy): the worker's address is
+  // the one script address the page makes, and its policy allows it alone.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    let worker = 'sw.js';
+    if (window.trustedTypes) {
+      worker = window.trustedTypes.createPolicy('diedre', {
+        createScriptURL: (url) => {
+          if (url !== 'sw.js') throw new TypeError('not the page\'s worker');
+          return url;
+        },
+      }).createScriptURL(worker);
+    }
+    // Once the page has loaded, so that keeping its files does not slow
+    // its first start.
+    const register = () => navigator.serviceWorker.register(worker).catch(() => {});
+    if (document.readyState === 'complete') register(); else window.addEventListener('load', register);
+  }
+})();

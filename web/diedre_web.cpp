@@ -1,0 +1,81 @@
+// The page's core: the angle command of the windows, called from the page's
+// script (diedre.js) on the twelve texts of the boxes. The script writes the
+// texts as UTF-8 into the buffer diedre_input() gives, twelve byte counts
+// (32 bits, little-endian) first, then the texts one after another; then
+// diedre_run() runs the command with the separator in force and leaves the
+// answer, the angle's text or the message of the error as a window shows it,
+// for diedre_answer() and diedre_answer_size().
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "diedre/command.h"
+#include "numeric/errors.h"
+#include "platform/window_rules.h"
+
+namespace {
+
+constexpr std::size_t kLengths = diedre::kCoordinateCount * sizeof(std::uint32_t);
+
+std::vector<char> g_input;
+std::string g_answer;
+
+// What a window's error display would show, kept as the answer: the message
+// with its period.
+struct AnswerDisplay {
+  void ShowException(const numeric::EError& error) { g_answer = numeric::DisplayText(error.Message()); }
+  void ShowOutOfMemory() noexcept {
+    try {
+      g_answer = numeric::DisplayText(numeric::messages::kOutOfMemory);
+    } catch (...) {
+      g_answer.clear();
+    }
+  }
+  void ShowUnexpectedError() { g_answer = numeric::DisplayText(numeric::messages::kUnexpectedError); }
+};
+
+}  // namespace
+
+extern "C" {
+
+// Room for the counts and `text_bytes` bytes of text; null when memory runs
+// out.
+EMSCRIPTEN_KEEPALIVE char* diedre_input(std::size_t text_bytes) {
+  try {
+    g_input.assign(kLengths + text_bytes, '\0');
+  } catch (...) {
+    return nullptr;
+  }
+  return g_input.data();
+}
+
+// 0 when the answer is the angle's text, 1 when it is an error's message.
+EMSCRIPTEN_KEEPALIVE int diedre_run(int separator) {
+  try {
+    diedre::CoordinateTexts texts;
+    std::size_t at = kLengths;
+    for (std::size_t i = 0; i < diedre::kCoordinateCount; ++i) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, g_input.data() + i * sizeof size, sizeof size);
+      if (size > g_input.size() - at) throw std::length_error("texts past the buffer");
+      texts[i] = std::string_view(g_input.data() + at, size);
+      at += size;
+    }
+    g_answer = diedre::ComputeAngleText(texts, static_cast<char>(separator));
+    return 0;
+  } catch (...) {
+    AnswerDisplay display;
+    platform::ShowCurrentFailure(display);
+    return 1;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* diedre_answer() { return g_answer.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t diedre_answer_size() { return g_answer.size(); }
+
+}  // extern "C"
