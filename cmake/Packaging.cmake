@@ -131,6 +131,12 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DIEDRE_HOMEPAGE_URL}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from dpkg-shlibdeps
+  # Cross-built for 64-bit ARM (the package-arm64 preset): the package is
+  # arm64, whatever this machine is, and dpkg-shlibdeps reads the arm64
+  # libraries' symbols files.
+  if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
   # Besides the libraries the programs link, which dpkg-shlibdeps finds, the
   # window needs Qt's platform plugins (xcb, offscreen), which Qt loads at run
   # time and libqt6gui6 only recommends; and it shows Qt's own texts (a box's

@@ -7,6 +7,10 @@
 #                                       need (scripts/run.sh)
 #   scripts/install-deps.sh --package   only what building and checking the Debian
 #                                       package needs (scripts/package.sh)
+#   scripts/install-deps.sh --arm64     only the arm64 cross build: the cross
+#                                       compiler, qemu-user, and the arm64
+#                                       libraries (the arm64 architecture is
+#                                       enabled in dpkg when it is not yet)
 set -euo pipefail
 
 # Building the window and the companion (release preset) and running them.
@@ -22,6 +26,15 @@ run_packages=(
 package_packages=(
   "${run_packages[@]}"
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db imagemagick
+)
+
+# The arm64 build (arm64 and package-arm64 presets): Debian's cross compiler,
+# qemu-user to run its programs and tests, and the libraries of the arm64
+# architecture beside this machine's own (multiarch).
+arm64_packages=(
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+  libc6:arm64 libstdc++6:arm64 qt6-base-dev:arm64 libgtest-dev:arm64
+  libmpfr-dev:arm64 libgmp-dev:arm64
 )
 
 packages=(
@@ -44,6 +57,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   googletest wine wine64 wine64-preloader fonts-wine nsis
   "${package_packages[@]}"
+  "${arm64_packages[@]}"
   # The web page and the companion on Node: emscripten (the wasm preset),
   # Node to run them, chromium for the page's tests
   emscripten nodejs chromium
@@ -54,7 +68,8 @@ case "${1:-}" in
   "") ;;
   --run) packages=("${run_packages[@]}"); web_tests=no ;;
   --package) packages=("${package_packages[@]}"); web_tests=no ;;
-  *) echo "usage: $0 [--run | --package]" >&2; exit 2 ;;
+  --arm64) packages=("${package_packages[@]}" "${arm64_packages[@]}"); web_tests=no ;;
+  *) echo "usage: $0 [--run | --package | --arm64]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -92,6 +107,12 @@ else
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The :arm64 packages need the arm64 architecture in dpkg (apt-get update below
+# then reads its lists).
+if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
+  ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 node_packages

@@ -7,23 +7,44 @@
 # holds, Depends from dpkg-shlibdeps, and the packaged programs themselves.
 #
 #   scripts/package.sh          # writes build/package/diedre_<version>_<arch>.deb
+#   scripts/package.sh arm64    # cross-built: build/package-arm64/diedre_<version>_arm64.deb,
+#                               # its programs run under qemu-aarch64
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 
 fail() { echo "package: $*" >&2; exit 1; }
 
-scripts/install-deps.sh --package
-cmake --preset package
-cmake --build --preset package -j "$jobs"
-rm -f build/package/diedre_*.deb
-(cd build/package && cpack -G DEB)
-debs=(build/package/diedre_*.deb)
+# The package of this machine's architecture, or the arm64 one.
+preset=package
+run=()
+case "${1:-}" in
+  "") ;;
+  arm64)
+    preset=package-arm64
+    run=(qemu-aarch64 -L /)
+    ;;
+  *) echo "usage: $0 [arm64]" >&2; exit 2 ;;
+esac
+out=build/$preset
+
+if [ "$preset" = package ]; then
+  scripts/install-deps.sh --package
+else
+  scripts/install-deps.sh --arm64
+fi
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$jobs"
+rm -f "$out"/diedre_*.deb
+(cd "$out" && cpack -G DEB)
+debs=("$out"/diedre_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
 deb=${debs[0]}
 echo "package: $deb, $(stat -c %s "$deb") bytes"
 
-tree=build/package/unpacked
+[ "$preset" = package ] || [ "$(dpkg-deb -f "${debs[0]}" Architecture)" = arm64 ] \
+  || fail "the arm64 package is for $(dpkg-deb -f "${debs[0]}" Architecture)"
+tree=$out/unpacked
 rm -rf "$tree"
 dpkg-deb -x "$deb" "$tree"
 
@@ -60,7 +81,7 @@ echo "package: Depends: $depends"
 for lib in libc6 libstdc++6 libqt6widgets6; do
   grep -qE "(^|, )${lib//+/[+]} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks a versioned $lib"
 done
-[ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^diedre-cli //p' <<<"$("$tree/usr/bin/diedre-cli" --version)")-1" ] \
+[ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^diedre-cli //p' <<<"$("${run[@]}" "$tree/usr/bin/diedre-cli" --version)")-1" ] \
   || fail "the package's version is not the programs' version"
 
 scripts/check-man.sh "$tree/usr/share/man/man1/diedre.1.gz" "$tree/usr/share/man/man1/diedre-cli.1.gz"
@@ -70,9 +91,9 @@ lintian --fail-on error,warning --display-level '>=info' "$deb"
 
 # The packaged programs run: the companion on the window's start-up points,
 # and the window stays up under the offscreen platform until it is stopped.
-angle=$(LC_ALL=C "$tree/usr/bin/diedre-cli" 20 50 100 90 100 80 50 150 110 70 30 10)
+angle=$(LC_ALL=C "${run[@]}" "$tree/usr/bin/diedre-cli" 20 50 100 90 100 80 50 150 110 70 30 10)
 [ "$angle" = "126.788833558909" ] || fail "packaged diedre-cli gave $angle"
 rc=0
-QT_QPA_PLATFORM=offscreen timeout 2 "$tree/usr/bin/diedre" </dev/null || rc=$?
+QT_QPA_PLATFORM=offscreen timeout 2 "${run[@]}" "$tree/usr/bin/diedre" </dev/null || rc=$?
 [ "$rc" -eq 124 ] || fail "packaged diedre ended by itself with $rc"
 echo "package: all checks passed"

@@ -7,8 +7,11 @@
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
 # compared with the Linux one on seeded batches; the web page and the
 # companion on Node (WebAssembly), with the page's tests in headless chromium
-# and the Node companion compared with the Linux one; then each libFuzzer
-# target for a bounded time; last, the Debian package and its checks.
+# and the Node companion compared with the Linux one; the arm64 build,
+# cross-built with aarch64-linux-gnu GCC, with its tests, its companion
+# against the Linux one and its Debian package under qemu-aarch64; then
+# each libFuzzer target for a bounded time; last, the Debian package and
+# its checks.
 # Each stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,6 +68,17 @@ stage "WebAssembly (emscripten): the page in headless chromium, the companion on
 cmake --preset wasm
 cmake --build --preset wasm -j "$jobs"
 ctest --preset wasm -j "$jobs"
+
+stage "ARM64 (aarch64-linux-gnu): build, and the tests under qemu-aarch64"
+cmake --preset arm64
+cmake --build --preset arm64 -j "$jobs"
+ctest --preset arm64 -j "$jobs"
+
+stage "ARM64 companion under qemu-aarch64 against the Linux one, byte for byte"
+tests/win32/programs/cli_differential.sh build/gcc build/arm64
+
+stage "Debian package for arm64: build, lintian, contents, programs under qemu-aarch64"
+JOBS="$jobs" scripts/package.sh arm64
 
 stage "libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh

@@ -20,6 +20,11 @@ target_compile_definitions(cli_e2e_tests PRIVATE
   DIEDRE_CLI_PATH="$<TARGET_FILE:diedre-cli>"
   DIEDRE_VERSION="${PROJECT_VERSION}")
 add_dependencies(cli_e2e_tests diedre-cli)
+if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  # Cross-built (arm64 under qemu-user): the child starts through the emulator.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" _cli_emulator)
+  target_compile_definitions(cli_e2e_tests PRIVATE DIEDRE_CLI_EMULATOR="${_cli_emulator}")
+endif()
 diedre_target_options(cli_e2e_tests)
 if(WIN32)
   # The tests that change the user's decimal setting, or read it, run alone

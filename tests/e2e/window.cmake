@@ -7,3 +7,8 @@ set_tests_properties(e2e_window PROPERTIES
   LABELS "e2e;gui"
   TIMEOUT 120
   SKIP_RETURN_CODE 77)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # Cross-built (arm64 under qemu-user): drive.py starts the window through it.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" _window_emulator)
+  set_tests_properties(e2e_window PROPERTIES ENVIRONMENT "DIEDRE_EMULATOR=${_window_emulator}")
+endif()

@@ -6,6 +6,10 @@
 #include <climits>
 #include <cstdio>
 
+#if !(defined(__x86_64__) || defined(__i386__))
+#include "numeric/engine_soft.h"
+#endif
+
 namespace reference {
 namespace {
 
@@ -341,10 +345,22 @@ constexpr Bytes k180Bytes{0x88, 0x00, 0x00, 0x00, 0x00, 0x34};
 constexpr unsigned long kInvPiSignificand = 0xA2F9836E4E44152AUL;
 constexpr mpfr_exp_t kInvPiExponent = -65;
 
-long double HardwareArcTan(long double q) {
-  long double r;
-  asm("fpatan" : "=t"(r) : "0"(1.0L), "u"(q) : "st(1)");
-  return r;
+// The arctangent of the unit the program computes with, on the same operand
+// (an extended value): the x87 FPATAN instruction on x86; elsewhere, where
+// there is no such unit, the software engine's arctangent stands in for it.
+void HardwareArcTan(mpfr_ptr r, mpfr_srcptr q) {
+#if defined(__x86_64__) || defined(__i386__)
+  const long double ql = mpfr_get_ld(q, MPFR_RNDN);  // exact: 64 bits, in range
+  long double a;
+  asm("fpatan" : "=t"(a) : "0"(1.0L), "u"(ql) : "st(1)");
+  mpfr_set_ld(r, a, MPFR_RNDN);
+#else
+  numeric::soft::Value y{};
+  Encode(q, y.significand, y.sign_exponent);
+  numeric::soft::Flags flags{};
+  const numeric::soft::Value a = numeric::soft::Atan2(y, numeric::soft::FromInt64(1), flags);
+  LoadBits(r, a.significand, a.sign_exponent);
+#endif
 }
 
 class Routines {
@@ -482,9 +498,8 @@ class Routines {
   void ArcTan(mpfr_ptr a, mpfr_srcptr q) {
     Finish(a, mpfr_atan(a, q, MPFR_RNDN));
     const mpfr_flags_t saved = mpfr_flags_save();
-    const long double ql = mpfr_get_ld(q, MPFR_RNDN);  // exact: 64 bits, in range
     Num hw;
-    mpfr_set_ld(hw.get(), HardwareArcTan(ql), MPFR_RNDN);
+    HardwareArcTan(hw.get(), q);
     AtanEvent ev{};
     Encode(q, ev.q_significand, ev.q_sign_exponent);
     Encode(a, ev.mpfr_significand, ev.mpfr_sign_exponent);

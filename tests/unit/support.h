@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -40,13 +43,9 @@ inline void PrintTo(const TVector& v, std::ostream* os) {
 
 namespace testing_support {
 
-#if !((defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64)
-#error "these tests write their extended values as x87 long double literals"
-#endif
-
-// The tests write their values as long double literals, which on the x86
-// hosts they run on are the x87 format: its bit image is the Extended of
-// either engine.
+// The tests write their values as long double literals, which on x86 hosts
+// are the x87 format: its bit image is the Extended of either engine.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 inline numeric::Extended Ext(long double x) {
   numeric::extended::Bits b;
   unsigned char image[sizeof x];
@@ -76,6 +75,69 @@ inline long double Opaque(long double x) {
   volatile long double v = x;
   return v;
 }
+#elif LDBL_MANT_DIG == 113
+// Where long double is the 113-bit quad (AArch64), it holds every extended
+// value exactly, over the same exponents, and the product or sum of two
+// short literals exactly too (1e19L * 1e19L): such a value is rounded once
+// to 64 bits, to nearest with ties to even, as the x87 rounds the same
+// operation. The tests whose literals the x87 itself rounds (0.1L) or that
+// name its limits build on x86 only (tests/unit/CMakeLists.txt).
+inline numeric::Extended Ext(long double x) {
+  numeric::extended::Bits b{};
+  const std::uint16_t sign = std::signbit(x) ? 0x8000 : 0;
+  if (std::isnan(x)) {
+    b.sign_exponent = static_cast<std::uint16_t>(sign | 0x7FFF);
+    b.significand = 0xC000000000000000ULL;
+  } else if (std::isinf(x)) {
+    b.sign_exponent = static_cast<std::uint16_t>(sign | 0x7FFF);
+    b.significand = 0x8000000000000000ULL;
+  } else if (x != 0.0L) {
+    int e = 0;
+    const long double m = std::frexp(std::fabs(x), &e);  // in [1/2, 1)
+    int biased = e - 1 + 16383;
+    // Normal values: the integer bit is bit 63; denormal ones: units of 2^-16445.
+    long double units = std::nearbyint(biased > 0 ? std::ldexp(m, 64) : std::ldexp(std::fabs(x), 16445));
+    if (biased > 0 && units == 0x1p64L) {  // rounded up to the next power of two
+      units = 0x1p63L;
+      ++biased;
+    } else if (biased <= 0 && units == 0x1p63L) {  // rounded up to the smallest normal
+      biased = 1;
+    }
+    EXPECT_LT(biased, 0x7FFF) << "beyond the extended range: " << static_cast<double>(x);
+    b.significand = static_cast<std::uint64_t>(units);
+    b.sign_exponent = static_cast<std::uint16_t>(sign | (biased > 0 ? biased : 0));
+  } else {
+    b.sign_exponent = sign;
+  }
+  return numeric::Extended::FromBits(b);
+}
+inline long double Ld(const numeric::Extended& x) {
+  const numeric::extended::Bits b = x.Bits();
+  const int biased = b.sign_exponent & 0x7FFF;
+  long double v = 0.0L;
+  if (biased == 0x7FFF) {
+    v = (b.significand << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                                  : std::numeric_limits<long double>::quiet_NaN();
+  } else {
+    v = std::ldexp(static_cast<long double>(b.significand), (biased == 0 ? 1 : biased) - 16383 - 63);
+  }
+  return (b.sign_exponent & 0x8000) != 0 ? -v : v;
+}
+
+inline std::string Hex(long double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%La", x);
+  return buf;
+}
+inline std::string Hex(const numeric::Extended& x) { return Hex(Ld(x)); }
+
+inline long double Opaque(long double x) {
+  volatile long double v = x;
+  return v;
+}
+#else
+#error "the tests need long double to be the x87 format or the 113-bit quad"
+#endif
 
 // A coordinate as the window would give it: text through the conversion.
 inline numeric::Real6 R6(const char* text) { return numeric::TextToReal6(text, '.'); }

@@ -22,9 +22,23 @@ namespace {
 // The program run: the built companion, or the command that
 // DIEDRE_CLI_COMMAND gives, its words separated by ';' (the companion built
 // for another machine, behind its interpreter: "/usr/bin/node;cli/diedre-cli.js").
+// A companion cross-built for another processor starts through the build's
+// emulator (DIEDRE_CLI_EMULATOR, its words joined by '|'), which this
+// system runs as one of its own programs.
 std::vector<std::string> ProgramCommand() {
   const char* given = std::getenv("DIEDRE_CLI_COMMAND");
-  if (given == nullptr || given[0] == '\0') return {DIEDRE_CLI_PATH};
+  if (given == nullptr || given[0] == '\0') {
+    std::vector<std::string> command;
+#ifdef DIEDRE_CLI_EMULATOR
+    for (std::string_view rest = DIEDRE_CLI_EMULATOR; !rest.empty();) {
+      const std::size_t bar = rest.find('|');
+      command.emplace_back(rest.substr(0, bar));
+      rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+#endif
+    command.emplace_back(DIEDRE_CLI_PATH);
+    return command;
+  }
   std::vector<std::string> words;
   std::string_view rest(given);
   while (true) {

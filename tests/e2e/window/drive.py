@@ -215,7 +215,11 @@ def context_menu_items(wid, where):
 
 def start(program, args, shot):
     log = open(shot + ".log", "w")
-    return subprocess.Popen([program, *args], stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    # A cross-built program starts through the build's emulator (its words
+    # joined by '|' in DIEDRE_EMULATOR).
+    emulator = [w for w in os.environ.get("DIEDRE_EMULATOR", "").split("|") if w]
+    return subprocess.Popen([*emulator, program, *args], stdin=subprocess.DEVNULL,
+                            stdout=log, stderr=log)
 
 
 def stop(proc):

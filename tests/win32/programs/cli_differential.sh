@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# diedre-cli.exe under Wine against the Linux diedre-cli, byte for byte: the
-# same seeded batch input to both, with '.' and then ',' as the decimal
-# separator (one process per separator, the input through a pipe), and the
-# same standard output, standard error and exit code wanted from both; then
-# a few hundred of those lines given as arguments instead, one process each.
+# A cross-built companion against the Linux diedre-cli, byte for byte:
+# diedre-cli.exe of a Windows build under Wine, or diedre-cli of an arm64
+# build under qemu-aarch64 (whichever the other build holds). The same
+# seeded batch input to both, with '.' and then ',' as the decimal separator
+# (one process per separator, the input through a pipe), and the same
+# standard output, standard error and exit code wanted from both; then a few
+# hundred of those lines given as arguments instead, one process each.
 #
-#   tests/win32/programs/cli_differential.sh [linux-build] [windows-build] [lines]
+#   tests/win32/programs/cli_differential.sh [linux-build] [other-build] [lines]
 #
-# linux-build defaults to build/gcc, windows-build to build/windows, lines
+# linux-build defaults to build/gcc, other-build to build/windows, lines
 # (per separator) to 100000. The seed follows scripts/seed.sh:
 # DIEDRE_DIFF_SEED when set, a fixed one under CI=true, a new one otherwise;
 # it is printed in every case.
@@ -15,43 +17,59 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 . scripts/seed.sh
 linux_build=${1:-build/gcc}
-windows_build=${2:-build/windows}
+other_build=${2:-build/windows}
 lines=${3:-100000}
 args_per_separator=${DIEDRE_DIFF_ARGUMENT_RUNS:-100}
 
 linux_cli=$linux_build/cli/diedre-cli
-windows_cli=$windows_build/cli/diedre-cli.exe
-for f in "$linux_cli" "$windows_cli"; do
-  [ -f "$f" ] || { echo "cli-differential: no $f; build it first" >&2; exit 2; }
-done
+[ -f "$linux_cli" ] || { echo "cli-differential: no $linux_cli; build it first" >&2; exit 2; }
+# The other program, and what runs it here.
+if [ -f "$other_build/cli/diedre-cli.exe" ]; then
+  other=Windows
+  other_cli=$other_build/cli/diedre-cli.exe
+elif [ -f "$other_build/cli/diedre-cli" ]; then
+  other=arm64
+  other_cli=$other_build/cli/diedre-cli
+  qemu=$(command -v qemu-aarch64) || { echo "cli-differential: no qemu-aarch64 (scripts/install-deps.sh)" >&2; exit 2; }
+else
+  echo "cli-differential: no $other_build/cli/diedre-cli.exe or $other_build/cli/diedre-cli; build it first" >&2
+  exit 2
+fi
 seed=$(chosen_seed DIEDRE_DIFF_SEED)
 [ -n "$seed" ] || seed=$(new_seed)
-echo "cli-differential: seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
+echo "cli-differential: $other against Linux, seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
 
-# The Wine prefix of the Windows build's tests.
-. scripts/wine-env.sh
-wine_env "$PWD/$windows_build/wine"
 work=$(mktemp -d)
-stop() {
-  wine_stop
-  rm -rf "$work"
-}
-trap stop EXIT
-wine_start
-# The arguments reach Wine as UTF-8 bytes, and Wine reads them by the locale.
-export LC_ALL=C.UTF-8
+if [ "$other" = Windows ]; then
+  # The Wine prefix of the Windows build's tests.
+  . scripts/wine-env.sh
+  wine_env "$PWD/$other_build/wine"
+  stop() {
+    wine_stop
+    rm -rf "$work"
+  }
+  trap stop EXIT
+  wine_start
+  # The arguments reach Wine as UTF-8 bytes, and Wine reads them by the locale.
+  export LC_ALL=C.UTF-8
+  run_other() { "$wine" "$other_cli" "$@"; }
+else
+  trap 'rm -rf "$work"' EXIT
+  # The arm64 loader and libraries at their multiarch places under /.
+  run_other() { "$qemu" -L / "$other_cli" "$@"; }
+fi
 
 failures=0
 # Shows the first difference between two outputs of one input, with the line
 # of input that gave it.
-show_difference() {  # what, linux-file, windows-file, input-file
+show_difference() {  # what, linux-file, other-file, input-file
   local at
   at=$(cmp "$2" "$3" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p' || true)
   echo "FAIL: $1 differs (first at line ${at:-?})"
   if [ -n "$at" ]; then
     echo "  input:   $(sed -n "${at}p" "$4" | cat -v | cut -c1-300)"
     echo "  linux:   $(sed -n "${at}p" "$2")"
-    echo "  windows: $(sed -n "${at}p" "$3")"
+    echo "  $other: $(sed -n "${at}p" "$3")"
   fi
 }
 
@@ -62,18 +80,17 @@ for sep in . ,; do
   python3 tests/win32/programs/cli_cases.py "$seed" "$lines" "$sep" >"$in"
   linux_rc=0
   "$linux_cli" --decimal="$sep" <"$in" >"$work/linux.out" 2>"$work/linux.err" || linux_rc=$?
-  windows_rc=0
-  cat "$in" | "$wine" "$windows_cli" --decimal="$sep" >"$work/windows.out" 2>"$work/windows.err" ||
-    windows_rc=$?
+  other_rc=0
+  cat "$in" | run_other --decimal="$sep" >"$work/other.out" 2>"$work/other.err" || other_rc=$?
   answered=$(wc -l <"$work/linux.out")
   angles=$(grep -c '^[-0-9]' "$work/linux.out" || true)
-  echo "separator '$sep': $answered lines answered, $angles of them angles; exit codes $linux_rc (Linux), $windows_rc (Windows)"
+  echo "separator '$sep': $answered lines answered, $angles of them angles; exit codes $linux_rc (Linux), $other_rc ($other)"
   [ "$answered" -ge "$lines" ] || { echo "FAIL: the Linux companion answered $answered of $lines lines"; failures=$((failures + 1)); }
-  [ "$linux_rc" = "$windows_rc" ] || { echo "FAIL: exit codes differ"; failures=$((failures + 1)); }
-  cmp -s "$work/linux.out" "$work/windows.out" ||
-    { show_difference "standard output" "$work/linux.out" "$work/windows.out" "$in"; failures=$((failures + 1)); }
-  cmp -s "$work/linux.err" "$work/windows.err" ||
-    { show_difference "standard error" "$work/linux.err" "$work/windows.err" "$in"; failures=$((failures + 1)); }
+  [ "$linux_rc" = "$other_rc" ] || { echo "FAIL: exit codes differ"; failures=$((failures + 1)); }
+  cmp -s "$work/linux.out" "$work/other.out" ||
+    { show_difference "standard output" "$work/linux.out" "$work/other.out" "$in"; failures=$((failures + 1)); }
+  cmp -s "$work/linux.err" "$work/other.err" ||
+    { show_difference "standard error" "$work/linux.err" "$work/other.err" "$in"; failures=$((failures + 1)); }
   total=$((total + lines))
 
   # Lines as arguments: those that are text a command line can carry (UTF-8
@@ -86,13 +103,13 @@ for sep in . ,; do
     linux_rc=0
     "$linux_cli" --decimal="$sep" "${fields[@]}" >"$work/a.linux.out" 2>"$work/a.linux.err" </dev/null ||
       linux_rc=$?
-    windows_rc=0
-    "$wine" "$windows_cli" --decimal="$sep" "${fields[@]}" >"$work/a.windows.out" 2>"$work/a.windows.err" \
-      </dev/null || windows_rc=$?
-    if [ "$linux_rc" != "$windows_rc" ] || ! cmp -s "$work/a.linux.out" "$work/a.windows.out" ||
-      ! cmp -s "$work/a.linux.err" "$work/a.windows.err"; then
+    other_rc=0
+    run_other --decimal="$sep" "${fields[@]}" >"$work/a.other.out" 2>"$work/a.other.err" </dev/null ||
+      other_rc=$?
+    if [ "$linux_rc" != "$other_rc" ] || ! cmp -s "$work/a.linux.out" "$work/a.other.out" ||
+      ! cmp -s "$work/a.linux.err" "$work/a.other.err"; then
       echo "FAIL: arguments of '$text': Linux $linux_rc '$(cat "$work/a.linux.out" "$work/a.linux.err")'," \
-        "Windows $windows_rc '$(cat "$work/a.windows.out" "$work/a.windows.err")'"
+        "$other $other_rc '$(cat "$work/a.other.out" "$work/a.other.err")'"
       failures=$((failures + 1))
     fi
     picked=$((picked + 1))
