@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the scripts whose runs are seeded (scripts/fuzz.sh,
-# tests/win32/programs/cli_differential.sh): which seed a run uses.
+# tests/e2e/cli/cli_differential.sh): which seed a run uses.
 #
 #   chosen_seed NAME   prints the seed: the value of the variable NAME when it
 #                      is set (to replay a run), a fixed one under CI=true (so

@@ -39,7 +39,7 @@ stage "Software extended engine: build and all tests, then its companion against
 cmake --preset soft
 cmake --build --preset soft -j "$jobs"
 ctest --preset soft -j "$jobs"
-tests/e2e/cli/engine_differential.sh build/gcc build/soft
+tests/e2e/cli/cli_differential.sh build/gcc build/soft
 
 stage "Clang: build and all tests"
 cmake --preset clang
@@ -62,7 +62,7 @@ cmake --build --preset windows -j "$jobs"
 scripts/wine-ctest.sh -j "$jobs"
 
 stage "Windows companion under Wine against the Linux one, byte for byte"
-tests/win32/programs/cli_differential.sh build/gcc build/windows
+tests/e2e/cli/cli_differential.sh build/gcc build/windows
 
 stage "WebAssembly (emscripten): the page in headless chromium, the companion on Node against the GCC build's"
 cmake --preset wasm
@@ -75,7 +75,7 @@ cmake --build --preset arm64 -j "$jobs"
 ctest --preset arm64 -j "$jobs"
 
 stage "ARM64 companion under qemu-aarch64 against the Linux one, byte for byte"
-tests/win32/programs/cli_differential.sh build/gcc build/arm64
+tests/e2e/cli/cli_differential.sh build/gcc build/arm64
 
 stage "Debian package for arm64: build, lintian, contents, programs under qemu-aarch64"
 JOBS="$jobs" scripts/package.sh arm64

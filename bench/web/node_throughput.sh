@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The companion on Node against the native one on the same 10^6 seeded batch
-# lines (tests/win32/programs/cli_cases.py), output to /dev/null: the wall
+# lines (tests/e2e/cli/cli_cases.py), output to /dev/null: the wall
 # time of each, alternating, 3 runs each, the best kept; the native one with
 # its default threads and with one thread, as the Node one has; and, when the
 # soft preset's build is there, the native one with the same software
@@ -15,7 +15,7 @@ lines=${3:-1000000}
 soft=${4:-build/soft}/cli/diedre-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 tests/win32/programs/cli_cases.py 20261225 "$lines" . >"$work/cases.txt"
+python3 tests/e2e/cli/cli_cases.py 20261225 "$lines" . >"$work/cases.txt"
 best() { sort -n | head -1; }
 time_of() {
   local start end

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# A cross-built companion against the Linux diedre-cli, byte for byte:
-# diedre-cli.exe of a Windows build under Wine, or diedre-cli of an arm64
-# build under qemu-aarch64 (whichever the other build holds). The same
+# Another build's companion against the Linux x86-64 diedre-cli (x87 engine),
+# byte for byte: diedre-cli.exe of a Windows build under Wine, diedre-cli of
+# an arm64 build under qemu-aarch64, diedre-cli.js of a WebAssembly build on
+# Node, or diedre-cli of a build here with the software engine (whichever the
+# other build holds). The same
 # seeded batch input to both, with '.' and then ',' as the decimal separator
 # (one process per separator, the input through a pipe), and the same
 # standard output, standard error and exit code wanted from both; then a few
 # hundred of those lines given as arguments instead, one process each.
 #
-#   tests/win32/programs/cli_differential.sh [linux-build] [other-build] [lines]
+#   tests/e2e/cli/cli_differential.sh [linux-build] [other-build] [lines]
 #
 # linux-build defaults to build/gcc, other-build to build/windows, lines
 # (per separator) to 100000. The seed follows scripts/seed.sh:
@@ -27,12 +29,21 @@ linux_cli=$linux_build/cli/diedre-cli
 if [ -f "$other_build/cli/diedre-cli.exe" ]; then
   other=Windows
   other_cli=$other_build/cli/diedre-cli.exe
-elif [ -f "$other_build/cli/diedre-cli" ]; then
+elif [ -f "$other_build/cli/diedre-cli.js" ]; then
+  other=Node
+  other_cli=$other_build/cli/diedre-cli.js
+  node=$(command -v node) || { echo "cli-differential: no node (scripts/install-deps.sh)" >&2; exit 2; }
+elif [ -f "$other_build/cli/diedre-cli" ] && file -b "$other_build/cli/diedre-cli" | grep -q aarch64; then
   other=arm64
   other_cli=$other_build/cli/diedre-cli
   qemu=$(command -v qemu-aarch64) || { echo "cli-differential: no qemu-aarch64 (scripts/install-deps.sh)" >&2; exit 2; }
+elif [ -f "$other_build/cli/diedre-cli" ]; then
+  other=soft
+  other_cli=$other_build/cli/diedre-cli
+  engine=$(sed -n 's/^DIEDRE_EXTENDED_ENGINE:[A-Z]*=//p' "$other_build/CMakeCache.txt")
+  [ "$engine" = soft ] || { echo "cli-differential: $other_build is built with the $engine engine, not the software one" >&2; exit 2; }
 else
-  echo "cli-differential: no $other_build/cli/diedre-cli.exe or $other_build/cli/diedre-cli; build it first" >&2
+  echo "cli-differential: no companion in $other_build/cli (diedre-cli.exe, diedre-cli.js or diedre-cli); build it first" >&2
   exit 2
 fi
 seed=$(chosen_seed DIEDRE_DIFF_SEED)
@@ -40,24 +51,36 @@ seed=$(chosen_seed DIEDRE_DIFF_SEED)
 echo "cli-differential: $other against Linux, seed $seed (replay with DIEDRE_DIFF_SEED=$seed), $lines lines per separator"
 
 work=$(mktemp -d)
-if [ "$other" = Windows ]; then
-  # The Wine prefix of the Windows build's tests.
-  . scripts/wine-env.sh
-  wine_env "$PWD/$other_build/wine"
-  stop() {
-    wine_stop
-    rm -rf "$work"
-  }
-  trap stop EXIT
-  wine_start
-  # The arguments reach Wine as UTF-8 bytes, and Wine reads them by the locale.
-  export LC_ALL=C.UTF-8
-  run_other() { "$wine" "$other_cli" "$@"; }
-else
-  trap 'rm -rf "$work"' EXIT
-  # The arm64 loader and libraries at their multiarch places under /.
-  run_other() { "$qemu" -L / "$other_cli" "$@"; }
-fi
+case $other in
+  Windows)
+    # The Wine prefix of the Windows build's tests.
+    . scripts/wine-env.sh
+    wine_env "$PWD/$other_build/wine"
+    stop() {
+      wine_stop
+      rm -rf "$work"
+    }
+    trap stop EXIT
+    wine_start
+    # The arguments reach Wine as UTF-8 bytes, and Wine reads them by the locale.
+    export LC_ALL=C.UTF-8
+    run_other() { "$wine" "$other_cli" "$@"; }
+    ;;
+  arm64)
+    trap 'rm -rf "$work"' EXIT
+    # The arm64 loader and libraries at their multiarch places under /.
+    run_other() { "$qemu" -L / "$other_cli" "$@"; }
+    ;;
+  Node)
+    trap 'rm -rf "$work"' EXIT
+    export LC_ALL=C.UTF-8
+    run_other() { "$node" "$other_cli" "$@"; }
+    ;;
+  soft)
+    trap 'rm -rf "$work"' EXIT
+    run_other() { "$other_cli" "$@"; }
+    ;;
+esac
 
 failures=0
 # Shows the first difference between two outputs of one input, with the line
@@ -77,7 +100,7 @@ start=$(date +%s%N)
 total=0
 for sep in . ,; do
   in=$work/cases$sep.txt
-  python3 tests/win32/programs/cli_cases.py "$seed" "$lines" "$sep" >"$in"
+  python3 tests/e2e/cli/cli_cases.py "$seed" "$lines" "$sep" >"$in"
   linux_rc=0
   "$linux_cli" --decimal="$sep" <"$in" >"$work/linux.out" 2>"$work/linux.err" || linux_rc=$?
   other_rc=0
