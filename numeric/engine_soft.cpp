@@ -2,6 +2,7 @@
 // computes the exact result or enough of it (the significand with guard bits
 // and a sticky bit), rounds once and packs once.
 #include "numeric/engine_soft.h"
+#include "numeric/engine_soft_short.h"
 
 #include <bit>
 #include <cstring>
@@ -9,10 +10,18 @@
 #include <vector>
 
 namespace numeric::soft {
+
+// The short ways (numeric/engine_soft_short.h).
+using short_way::AddNormal;
+using short_way::CountLeadingZeros128;
+using short_way::MulNormal;
+using short_way::Normal;
+using short_way::RoundPackNormal;
+
 namespace {
 
-using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;  // GCC and Clang, every target we build for
+using short_way::u64;
+using short_way::u128;
 
 constexpr int kBias = 16383;
 constexpr int kMinExponent = 1 - kBias;  // of the smallest normal, 2^-16382
@@ -142,42 +151,6 @@ Value NormaliseRoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
   return RoundPack(negative, exponent - shift, sig << shift, flags);
 }
 
-// The short way for the common case, normal operands and a normal result:
-// an operand is normal when its exponent field lies in 1..0x7FFE and its
-// leading bit is set.
-constexpr bool Normal(Value v) {
-  return static_cast<unsigned>((v.sign_exponent & 0x7FFF) - 1) < 0x7FFEU && (v.significand & kLeadingBit) != 0;
-}
-
-// RoundPack for a result known to be normal before rounding (biased exponent
-// in 1..0x7FFE, bit 127 of sig set); false, with nothing done, when rounding
-// carries it to overflow or the exponent is out of that range, for RoundPack
-// to deal with.
-inline bool RoundPackNormal(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags, Value& out) {
-  if (static_cast<unsigned>(biased - 1) >= 0x7FFEU) return false;
-  // Up when above half-way, or on it with hi odd; in arithmetic rather than
-  // branches, the round bit being a coin toss.
-  const u64 up = (lo >> 63) & (static_cast<u64>((lo << 1) != 0) | (hi & 1));
-  hi += up;
-  if (hi == 0) {  // carried out: 2^64
-    if (biased == 0x7FFE) return false;
-    hi = kLeadingBit;
-    ++biased;
-  }
-  flags.bits = static_cast<std::uint16_t>(flags.bits | (lo != 0 ? kInexact : 0));
-  out = {hi, static_cast<std::uint16_t>(sign | biased)};
-  return true;
-}
-inline bool RoundPackNormal(std::uint16_t sign, int biased, u128 sig, Flags& flags, Value& out) {
-  return RoundPackNormal(sign, biased, static_cast<u64>(sig >> 64), static_cast<u64>(sig), flags, out);
-}
-
-// The leading zeros of a non-zero 128-bit number.
-inline int CountLeadingZeros128(u128 x) {
-  const u64 hi = static_cast<u64>(x >> 64);
-  return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<u64>(x));
-}
-
 // A finite non-zero operand packed again: a pseudo-denormal comes out as the
 // unit writes it.
 Value Repack(const Unpacked& u, Flags& flags) {
@@ -266,61 +239,6 @@ Value AddFinite(Unpacked a, Unpacked b, Flags& flags) {
 
 }  // namespace
 
-// a + b (b's sign flipped for a subtraction) for normal a, b with a normal
-// result; false otherwise, with no flag raised. With |a| >= |b|, a's
-// significand is the high word and b's, shifted right by the exponent
-// difference d, lies in two words below it: exactly for d <= 64, and beyond
-// with every bit shifted out of the low word jammed into its bit 0, which is
-// enough as the sum or difference then needs at most one place of
-// normalising.
-inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags, Value& out) {
-  if (!Normal(a) || !Normal(b)) return false;
-  b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ b_sign_flip);
-  // |a| >= |b|: the exponent field, then the significand, order the magnitude.
-  int fa = a.sign_exponent & 0x7FFF, fb = b.sign_exponent & 0x7FFF;
-  if (fa < fb || (fa == fb && a.significand < b.significand)) {
-    std::swap(a, b);
-    std::swap(fa, fb);
-  }
-  const int d = fa - fb;
-  const u64 sb = b.significand;
-  u64 b_hi, b_lo;
-  if (d == 0) {
-    b_hi = sb;
-    b_lo = 0;
-  } else if (d < 64) {
-    b_hi = sb >> d;
-    b_lo = sb << (64 - d);
-  } else if (d == 64) {
-    b_hi = 0;
-    b_lo = sb;
-  } else if (d < 128) {
-    b_hi = 0;
-    b_lo = (sb >> (d - 64)) | ((sb << (128 - d)) != 0 ? 1 : 0);
-  } else {
-    b_hi = 0;
-    b_lo = 1;
-  }
-  const std::uint16_t sign = a.sign_exponent & kSign;
-  if (((a.sign_exponent ^ b.sign_exponent) & kSign) == 0) {
-    u64 hi = a.significand + b_hi;
-    u64 lo = b_lo;
-    int biased = fa;
-    if (hi < b_hi) {  // carried out: one place right, the lost bit jammed
-      lo = (lo >> 1) | (hi << 63) | (lo & 1);
-      hi = (hi >> 1) | kLeadingBit;
-      ++biased;
-    }
-    return RoundPackNormal(sign, biased, hi, lo, flags, out);
-  }
-  const u128 diff = (u128{a.significand} << 64) - ((u128{b_hi} << 64) | b_lo);
-  if (diff == 0) {
-    out = Zero(false);  // exact cancellation: +0 at nearest
-    return true;
-  }
-  const int shift = CountLeadingZeros128(diff);
-  return RoundPackNormal(sign, fa - shift, diff << shift, flags, out);
-}
 
 Value Add(Value a, Value b, Flags& flags) {
   Value result;
@@ -356,19 +274,8 @@ namespace {
 }  // namespace
 
 Value Mul(Value a, Value b, Flags& flags) {
-  if (Normal(a) && Normal(b)) {
-    // The exact product, in [2^126, 2^128).
-    const u128 p = u128{a.significand} * b.significand;
-    u64 hi = static_cast<u64>(p >> 64), lo = static_cast<u64>(p);
-    const u64 shift = ~hi >> 63;  // 1 when below 2^127
-    hi = (hi << shift) | ((lo >> 63) & shift);
-    lo <<= shift;
-    const int biased =
-        (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - kBias + 1 - static_cast<int>(shift);
-    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
-    Value result;
-    if (RoundPackNormal(sign, biased, hi, lo, flags, result)) return result;
-  }
+  Value result;
+  if (MulNormal(a, b, flags, result)) return result;
   return MulGeneral(a, b, flags);
 }
 
@@ -623,14 +530,7 @@ bool GreaterEqual(Value a, Value b, Flags& flags) {
   return o == Order::kGreater || o == Order::kEqual;
 }
 
-Value FromInt64(std::int64_t i) {
-  if (i == 0) return kPositiveZero;
-  const bool negative = i < 0;
-  // The magnitude in unsigned arithmetic: -INT64_MIN is 2^63.
-  const u64 m = negative ? u64{0} - static_cast<u64>(i) : static_cast<u64>(i);
-  const int shift = std::countl_zero(m);
-  return {m << shift, static_cast<std::uint16_t>(SignWord(negative) | (kBias + 63 - shift))};
-}
+Value FromInt64(std::int64_t i) { return short_way::FromInt64(i); }
 
 Value FromDouble(double d, Flags& flags) {
   // memcpy rather than std::bit_cast, which the C++ library of Debian's

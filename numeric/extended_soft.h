@@ -10,9 +10,11 @@
 // settings are always in force.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "numeric/engine_soft.h"
+#include "numeric/engine_soft_short.h"
 
 // The command's fast paths run on the x87 unit: none here.
 #define DIEDRE_HAS_FAST_PATH 0
@@ -26,7 +28,7 @@ class Extended {
   static constexpr Extended FromBits(extended::Bits b) { return Extended(soft::FromBits(b)); }
   constexpr extended::Bits Bits() const { return soft::ToBits(v_); }
 
-  static Extended FromInt(std::int64_t i) { return Extended(soft::FromInt64(i)); }
+  static constexpr Extended FromInt(std::int64_t i) { return Extended(soft::short_way::FromInt64(i)); }
   // m x 2^e, built as its bit image: |m| < 2^40 has its leading 1 in bit
   // 39 or below, and 2^e times it lies well inside the normal range.
   static constexpr Extended Scaled(std::int64_t m, int e) {
@@ -34,8 +36,7 @@ class Extended {
     const bool negative = m < 0;
     std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
-    int top = 63;
-    while ((magnitude >> top) == 0) --top;
+    const int top = 63 - std::countl_zero(magnitude);
     magnitude <<= 63 - top;
     const int biased = e + top + extended::kExponentBias;
     return Extended(soft::Value{magnitude, static_cast<std::uint16_t>(
@@ -52,15 +53,26 @@ class Extended {
   soft::Value v_{};
 };
 
+// Add, sub and mul take the engine's short way inline (normal operands, a
+// normal result: nearly every operation of the core), and call the engine
+// for the rest; the bits and flags are the engine's either way.
 class ExtendedContext {
  public:
   Extended Add(const Extended& a, const Extended& b) {
+    soft::Value r;
+    if (soft::short_way::AddNormal(a.soft_value(), b.soft_value(), 0, flags_, r)) return Extended(r);
     return Extended(soft::Add(a.soft_value(), b.soft_value(), flags_));
   }
   Extended Sub(const Extended& a, const Extended& b) {
+    soft::Value r;
+    if (soft::short_way::AddNormal(a.soft_value(), b.soft_value(), soft::short_way::kSign, flags_, r)) {
+      return Extended(r);
+    }
     return Extended(soft::Sub(a.soft_value(), b.soft_value(), flags_));
   }
   Extended Mul(const Extended& a, const Extended& b) {
+    soft::Value r;
+    if (soft::short_way::MulNormal(a.soft_value(), b.soft_value(), flags_, r)) return Extended(r);
     return Extended(soft::Mul(a.soft_value(), b.soft_value(), flags_));
   }
   Extended Div(const Extended& a, const Extended& b) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "numeric/errors.h"
@@ -39,16 +40,30 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // 8. The digits of steps 3 and 4 as a whole number: for each digit one
 //    multiplication by ten and one addition, each rounded.
+//    While the whole number stays below 2^63 each of these steps is exact
+//    and raises no flag, so the first digits are taken in integers and the
+//    number loaded once: the same bits, without the unit.
 Extended AccumulateDigits(std::string_view integer, std::string_view fraction,
                           ExtendedContext& unit) {
+  constexpr std::int64_t kExactBelow = (INT64_MAX - 9) / 10;  // 10 m + 9 still below 2^63
+  std::int64_t m = 0;
+  bool exact = true;
   InUnit v(unit, Extended());
   for (const std::string_view digits : {integer, fraction}) {
     for (const char c : digits) {
+      if (exact) {
+        if (m <= kExactBelow) {
+          m = m * 10 + (c - '0');
+          continue;
+        }
+        v = InUnit(unit, Extended::FromInt(m));
+        exact = false;
+      }
       v = v * kTen;
       v = v + Extended::FromInt(c - '0');
     }
   }
-  return v;
+  return exact ? Extended::FromInt(m) : v.value();
 }
 
 // 8. Then up to three factors, each the extended number nearest to its power

@@ -29,11 +29,12 @@ bin=build/fuzz/fuzz
 work=build/fuzz/work
 # The longest inputs worth mutating: past the 4055-character limit of the
 # quoted message for one text, a little more for twelve boxes or a line.
-declare -A max_len=([text_to_number]=4200 [command]=4400 [fast_path]=4400 [batch_line]=4400)
+# The engine's inputs are records of 21 bytes: up to a hundred operations.
+declare -A max_len=([text_to_number]=4200 [command]=4400 [fast_path]=4400 [batch_line]=4400 [engine]=2100)
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in text_to_number command fast_path batch_line; do
+  for t in text_to_number command fast_path batch_line engine; do
     [ -x "$bin/fuzz_$t" ] && targets+=("$t")
   done
 fi

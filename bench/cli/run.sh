@@ -6,7 +6,9 @@
 #
 # e.g. bench/cli/run.sh build/release 9 --threads=1 for one worker thread.
 # build-dir defaults to build/release (configured with the release preset if
-# it is not there yet); it should be an optimised (Release) build with the
+# it is not there yet); build/soft-release is configured here too, as the
+# release preset with the extended arithmetic on the software engine
+# (-DDIEDRE_EXTENDED_ENGINE=soft). Any other build-dir should be an optimised (Release) build with the
 # benchmarks on. The two programs run alternately, `rounds` times each
 # (default 5), on the same generated file of 1,000,000 cases, output to
 # /dev/null; the median time of each gives its lines per second.
@@ -21,6 +23,8 @@ lines=1000000
 if [ ! -f "$build/CMakeCache.txt" ]; then
   if [ "$build" = build/release ]; then
     cmake --preset release >/dev/null
+  elif [ "$build" = build/soft-release ]; then
+    cmake --preset release -B build/soft-release -DDIEDRE_EXTENDED_ENGINE=soft -DDIEDRE_BUILD_GUI=OFF >/dev/null
   else
     echo "no CMake build in $build" >&2
     exit 2

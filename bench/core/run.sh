@@ -4,7 +4,7 @@
 # double, each text conversion beside the C library.
 #
 #   bench/core/run.sh [build-dir] [--check | --check-only] [--seeds LIST] [--cases N]
-#                     [--repetitions N] [--min-time S]
+#                     [--engine x87|soft] [--results] [--repetitions N] [--min-time S]
 #
 #   build-dir      default build/bench-core; configured here when it has no cache
 #   --check        first run the seeded comparison of the whole numeric path
@@ -17,6 +17,15 @@
 #                  when it is set, otherwise the sweeps' own default seed
 #                  and 0x1234, 0x777, 0xABCDEF
 #   --cases N      cases of the comparison for each seed (default 2000000)
+#   --engine E     the extended engine of the comparison's build: x87 (the
+#                  default, build/bench-core-check) or soft (the software
+#                  engine, build/bench-core-check-soft). On the software
+#                  engine the arctangent is correctly rounded and no case is
+#                  tolerated
+#   --results      keep every case's result as the core computed it, one file
+#                  a seed in the check build's folder
+#                  (sweep-results-SEED.txt): the same seed on both engines
+#                  must give the same files (compare them with cmp)
 #   --repetitions  runs of each benchmark, the median is used (default 10)
 #   --min-time     seconds per run (default 0.3)
 #
@@ -33,6 +42,8 @@ check=0
 bench_too=1
 seeds="${DIEDRE_SWEEP_SEED:-default 0x1234 0x777 0xABCDEF}"
 cases=2000000
+engine=x87
+results=0
 repetitions=10
 min_time=0.3
 while [ $# -gt 0 ]; do
@@ -41,9 +52,11 @@ while [ $# -gt 0 ]; do
     --check-only) check=1; bench_too=0 ;;
     --seeds) seeds="$2"; shift ;;
     --cases) cases="$2"; shift ;;
+    --engine) engine="$2"; shift ;;
+    --results) results=1 ;;
     --repetitions) repetitions="$2"; shift ;;
     --min-time) min_time="$2"; shift ;;
-    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,37p' "$0"; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) build="$1" ;;
   esac
@@ -53,15 +66,30 @@ done
 # The seeded comparison, once for each seed; every seed runs even when an
 # earlier one fails, and the script fails when any did.
 if [ "$check" -eq 1 ]; then
-  sweeps=build/bench-core-check
+  case "$engine" in
+    x87) sweeps=build/bench-core-check ;;
+    soft) sweeps=build/bench-core-check-soft ;;
+    *) echo "run.sh: --engine is x87 or soft, not '$engine'" >&2; exit 2 ;;
+  esac
   [ -f "$sweeps/CMakeCache.txt" ] || cmake -S . -B "$sweeps" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDIEDRE_EXTENDED_ENGINE="$engine" \
     -DDIEDRE_BUILD_GUI=OFF -DDIEDRE_BUILD_BENCH=OFF -DDIEDRE_BUILD_TESTS=ON >/dev/null
+  built=$(sed -n 's/^DIEDRE_EXTENDED_ENGINE:[A-Z]*=//p' "$sweeps/CMakeCache.txt")
+  if [ "$built" != "$engine" ]; then
+    echo "run.sh: $sweeps is configured with the '$built' engine, not '$engine'" >&2
+    exit 2
+  fi
   cmake --build "$sweeps" --target sweep_tests -j 4
   summary=()
   failed=0
   for seed in ${seeds//,/ }; do
     log="$sweeps/sweep-check-$seed.log"
-    echo "run.sh: sweeps at $cases cases, seed $seed (log: $log)"
+    if [ "$results" -eq 1 ]; then
+      export DIEDRE_SWEEP_RESULTS="$sweeps/sweep-results-$seed.txt"
+    else
+      unset DIEDRE_SWEEP_RESULTS
+    fi
+    echo "run.sh: sweeps at $cases cases, seed $seed, $engine engine (log: $log)"
     start=$(date +%s.%N)
     rc=0
     if [ "$seed" = default ]; then
@@ -86,7 +114,7 @@ if [ "$check" -eq 1 ]; then
     summary+=("$line")
   done
   echo
-  echo "Sweeps at $cases cases:"
+  echo "Sweeps at $cases cases, $engine engine:"
   printf '%s\n' "${summary[@]}"
   if [ "$failed" -ne 0 ]; then
     echo "run.sh: the comparison failed for at least one seed" >&2

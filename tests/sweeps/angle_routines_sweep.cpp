@@ -1,7 +1,9 @@
 // The angle routines on six-byte values against the model: CosToDeg and
 // ArcCosRaw over cosines, RadToDeg, and the vector routines at every scale.
 // A last-bit difference of FPATAN that moves a stored arctangent is
-// tolerated when the core then agrees with the model run on FPATAN's value.
+// tolerated when the core then agrees with the model run on FPATAN's value
+// (on the x87 engine only: the software engine's arctangent is correctly
+// rounded, and nothing is tolerated there).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,13 +47,14 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
   const Fault fault = Catch([&] { core = core_fn(); }, message);
   const bool settings = numeric::AtStartupSettings();
   ClearUnitFlags();
+  RecordResult(label, i, fault == Fault::kNone ? HexBytes(core) : reference::FaultName(fault));
   tally.Add(events);
   auto same = [&](const reference::Geometry::Result& m) {
     return fault == m.fault && (fault != Fault::kNone || core == m.bytes) &&
            (fault == Fault::kNone || message == reference::FaultMessage(fault));
   };
   if (same(model) && settings) return true;
-  if (settings && AnyStoreMoved(events) && AllWithinOneUlp(events)) {
+  if (kCoreUsesFpatan && settings && AnyStoreMoved(events) && AllWithinOneUlp(events)) {
     reference::Geometry model_hw(AtanSource::kHardware);
     if (same(model_fn(model_hw))) {
       ++tally.result_moved;

@@ -8,7 +8,8 @@
 // bit moves the six-byte store of the arctangent (the two 64-bit values lie
 // on both sides of a 41st-bit boundary), the core must then agree with the
 // model run on FPATAN's value; such cases are counted and printed, and do not
-// fail.
+// fail. On the software engine, whose arctangent is correctly rounded,
+// nothing is tolerated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,11 +106,13 @@ TEST_P(CommandSweep, AgreesWithModel) {
     for (std::size_t k = 0; k < 12; ++k) texts[k] = c.texts[k];
     const reference::Command model = reference::RunCommand(texts, c.separator);
     const CoreCommand core = RunCore(texts, c.separator);
+    RecordResult(region.name, i,
+                 core.fault == Fault::kNone ? HexBytes(core.angle) : reference::FaultName(core.fault));
     tally.Add(model.atans);
     outcomes.Add(model);
     bool agrees = Same(core, model) && core.problems.empty();
     std::string atan_note;
-    if (!agrees && core.problems.empty() && AnyStoreMoved(model.atans) &&
+    if (kCoreUsesFpatan && !agrees && core.problems.empty() && AnyStoreMoved(model.atans) &&
         AllWithinOneUlp(model.atans)) {
       // FPATAN's last bit moved the stored arctangent: the core must then
       // agree exactly with the model run on FPATAN's value.

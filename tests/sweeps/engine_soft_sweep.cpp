@@ -11,7 +11,10 @@
 //     pairs, and how often it misses the correctly rounded value is printed.
 //
 // DIEDRE_SWEEP_CASES sets the size: the arithmetic runs 20 operations per
-// case, the arctangent one pair per case and one near-halfway pair per ten.
+// case (4 of each), the comparisons and loads 4 operand pairs per case, the
+// arctangent one pair per case and one near-halfway pair per ten. With
+// DIEDRE_SWEEP_STOP_AT_FIRST set (bench/soft_engine/check.sh sets it), the
+// arithmetic and the comparisons stop at their first difference.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "numeric/engine_soft.h"
@@ -36,6 +40,15 @@ namespace soft = numeric::soft;
 using soft::Value;
 
 constexpr int kPrintLimit = 10;
+
+// Whether a long run stops at its first difference, already printed.
+bool StopAtFirst() {
+  static const bool stop = [] {
+    const char* s = std::getenv("DIEDRE_SWEEP_STOP_AT_FIRST");
+    return s != nullptr && *s != '\0' && *s != '0';
+  }();
+  return stop;
+}
 
 x87::Image Image(Value v) { return {v.significand, v.sign_exponent}; }
 bool Same(Value v, const x87::Image& h) {
@@ -214,6 +227,7 @@ TEST(SoftEngineSweep, ArithmeticMatchesTheX87BitForBitWithFlags) {
         PrintValue("x87", want.value.sign_exponent, want.value.significand);
         std::printf(" flags %02X\n", hw);
       }
+      if (StopAtFirst()) break;
     }
   }
   std::printf("soft arithmetic against the x87, seed 0x%llX, %.2f s:\n",
@@ -287,6 +301,7 @@ TEST(SoftEngineSweep, ComparisonsAndLoadsMatchTheX87) {
         }
       }
     }
+    if (mismatches != 0 && StopAtFirst()) break;
     // A double: any pattern, its exponent field often at either end.
     std::uint64_t d = r.Next();
     switch (r.Below(4)) {
@@ -312,6 +327,7 @@ TEST(SoftEngineSweep, ComparisonsAndLoadsMatchTheX87) {
     if (!Same(soft::FromInt64(n), want_i.value) || want_i.flags != 0) {
       if (mismatches++ < kPrintLimit) std::printf("load integer %lld\n", static_cast<long long>(n));
     }
+    if (mismatches != 0 && StopAtFirst()) break;
   }
   std::printf("soft comparisons and loads against the x87, seed 0x%llX: %llu cases, %llu unordered, "
               "%llu equal, %llu mismatches\n",
@@ -428,7 +444,8 @@ Value AtanOperand(Rng& r, int biased) {
 
 struct AtanCounts {
   std::uint64_t cases = 0, wrong = 0, wrong_flags = 0, fpatan_differs = 0, fpatan_beyond_one = 0,
-                fpatan_flags_differ = 0, tiny = 0, more_passes = 0, exact_quotients = 0,
+                fpatan_flags_differ = 0, fpatan_worst_units = 0, soft_worst_units = 0, tiny = 0,
+                more_passes = 0, exact_quotients = 0,
                 // Atan2 itself: its first pass in two words, then the passes.
                 public_wrong = 0, first_pass_fell_through = 0;
 };
@@ -469,9 +486,12 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
   const Value whole = soft::Atan2(y, x, public_flags);
   const bool public_wrong = !soft::SameBits(whole, ref.value) || public_flags.bits != ref.flags;
   c.public_wrong += public_wrong;
+  c.soft_worst_units = std::max(c.soft_worst_units, UnitsBetween(Image(got), ref.value));
   if (!Same(ref.value, hw.value)) {
     ++c.fpatan_differs;
-    if (UnitsBetween(hw.value, ref.value) > 1) {
+    const std::uint64_t units = UnitsBetween(hw.value, ref.value);
+    c.fpatan_worst_units = std::max(c.fpatan_worst_units, units);
+    if (units > 1) {
       ++c.fpatan_beyond_one;
       if (c.fpatan_beyond_one <= 3) {
         std::printf("FPATAN beyond one unit:");
@@ -503,7 +523,8 @@ void PrintCounts(const char* label, std::uint64_t seed, const AtanCounts& c, dou
       "%s, seed 0x%llX, %.2f s: %llu pairs, %llu wrong, %llu wrong flags, %llu tiny results, "
       "%llu exact tiny quotients, %llu needed more than one pass; Atan2 wrong %llu, its first pass "
       "fell through on %llu; FPATAN differs from the correctly rounded value on %llu "
-      "(%.3f%%), by more than one unit %llu, flags differ on an equal value %llu\n",
+      "(%.3f%%), by more than one unit %llu, flags differ on an equal value %llu; FPATAN equals "
+      "it on %llu, worst distance from it in units: FPATAN %llu, soft %llu\n",
       label, static_cast<unsigned long long>(seed), seconds, static_cast<unsigned long long>(c.cases),
       static_cast<unsigned long long>(c.wrong), static_cast<unsigned long long>(c.wrong_flags),
       static_cast<unsigned long long>(c.tiny), static_cast<unsigned long long>(c.exact_quotients),
@@ -513,7 +534,10 @@ void PrintCounts(const char* label, std::uint64_t seed, const AtanCounts& c, dou
       static_cast<unsigned long long>(c.fpatan_differs),
       c.cases == 0 ? 0.0 : 100.0 * static_cast<double>(c.fpatan_differs) / static_cast<double>(c.cases),
       static_cast<unsigned long long>(c.fpatan_beyond_one),
-      static_cast<unsigned long long>(c.fpatan_flags_differ));
+      static_cast<unsigned long long>(c.fpatan_flags_differ),
+      static_cast<unsigned long long>(c.cases - c.fpatan_differs),
+      static_cast<unsigned long long>(c.fpatan_worst_units),
+      static_cast<unsigned long long>(c.soft_worst_units));
 }
 
 TEST(SoftEngineSweep, ArctangentIsCorrectlyRounded) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sweep_config.h"
@@ -133,6 +134,16 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 // The command line that runs the failing sweep again with the same cases.
+void RecordResult(const char* label, std::uint64_t i, const std::string& result) {
+  static std::FILE* const out = [] {
+    const char* path = std::getenv("DIEDRE_SWEEP_RESULTS");
+    return path != nullptr && *path != '\0' ? std::fopen(path, "w") : nullptr;
+  }();
+  if (out != nullptr) {
+    std::fprintf(out, "%s %llu %s\n", label, static_cast<unsigned long long>(i), result.c_str());
+  }
+}
+
 std::string Replay() {
   const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
   char buf[64];

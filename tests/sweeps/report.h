@@ -50,6 +50,15 @@ struct AtanTally {
 // Only the first few tolerated arctangent differences are printed in full.
 constexpr std::uint64_t kAtanPrintLimit = 10;
 
+// Whether the core's arctangent is the x87's FPATAN, whose last-bit
+// differences the sweeps tolerate; the software engine's is correctly
+// rounded, and there the core must agree with the model on MPFR's value.
+#if DIEDRE_EXTENDED_ENGINE_X87
+constexpr bool kCoreUsesFpatan = true;
+#else
+constexpr bool kCoreUsesFpatan = false;
+#endif
+
 bool AnyStoreMoved(const std::vector<AtanEvent>& events);
 bool AllWithinOneUlp(const std::vector<AtanEvent>& events);
 
@@ -63,6 +72,12 @@ struct Outcomes {
 };
 
 double Seconds(std::chrono::steady_clock::time_point start);
+
+// With DIEDRE_SWEEP_RESULTS naming a file, every case's result as the core
+// computed it goes there, one line a case ("label case result"), so that two
+// builds (the x87 and the software engine) can be compared case by case on
+// the same seed. Without it, nothing is written.
+void RecordResult(const char* label, std::uint64_t i, const std::string& result);
 
 // The command line that runs the failing sweep again with the same cases.
 std::string Replay();
