@@ -44,14 +44,15 @@ constexpr bool SameBits(Value a, Value b) {
 constexpr Value FromBits(extended::Bits b) { return {b.significand, b.sign_exponent}; }
 constexpr extended::Bits ToBits(Value v) { return {v.significand, v.sign_exponent}; }
 
-// The exception flags, with the bit values of the x87 status word.
-inline constexpr std::uint16_t kInvalid = 0x01;
-inline constexpr std::uint16_t kDenormal = 0x02;
-inline constexpr std::uint16_t kZeroDivide = 0x04;
-inline constexpr std::uint16_t kOverflow = 0x08;
-inline constexpr std::uint16_t kUnderflow = 0x10;
-inline constexpr std::uint16_t kInexact = 0x20;
-inline constexpr std::uint16_t kAllFlags = 0x3F;
+// The exception flags, with the bit values of the x87 status word (the
+// format's own, in extended_layout.h), by the engine's shorter names.
+inline constexpr std::uint16_t kInvalid = extended::kInvalidFlag;
+inline constexpr std::uint16_t kDenormal = extended::kDenormalFlag;
+inline constexpr std::uint16_t kZeroDivide = extended::kZeroDivideFlag;
+inline constexpr std::uint16_t kOverflow = extended::kOverflowFlag;
+inline constexpr std::uint16_t kUnderflow = extended::kUnderflowFlag;
+inline constexpr std::uint16_t kInexact = extended::kInexactFlag;
+inline constexpr std::uint16_t kAllFlags = extended::kAllFlags;
 
 // The sticky flags of a computation, owned by the caller and handed to every
 // operation, which only ever sets bits in it.
