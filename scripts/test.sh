@@ -30,31 +30,27 @@ stage() {  # stage <title>: ends the stage before, starts the next
   [ -z "$stage_name" ] || echo "== $stage_name"
 }
 
+preset() {  # preset <name>: configure, build and test it
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+
 stage "GCC: build and all tests"
-cmake --preset gcc
-cmake --build --preset gcc -j "$jobs"
-ctest --preset gcc -j "$jobs"
+preset gcc
 
 stage "Software extended engine: build and all tests, then its companion against the x87 one"
-cmake --preset soft
-cmake --build --preset soft -j "$jobs"
-ctest --preset soft -j "$jobs"
+preset soft
 tests/e2e/cli/cli_differential.sh build/gcc build/soft
 
 stage "Clang: build and all tests"
-cmake --preset clang
-cmake --build --preset clang -j "$jobs"
-ctest --preset clang -j "$jobs"
+preset clang
 
 stage "Clang, ASan + UBSan: core and companion"
-cmake --preset sanitize
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+preset sanitize
 
 stage "Clang, ThreadSanitizer: the companion and its worker threads"
-cmake --preset tsan
-cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan -j "$jobs"
+preset tsan
 
 stage "Windows (MinGW-w64): build, and the tests under Wine"
 cmake --preset windows
@@ -65,14 +61,10 @@ stage "Windows companion under Wine against the Linux one, byte for byte"
 tests/e2e/cli/cli_differential.sh build/gcc build/windows
 
 stage "WebAssembly (emscripten): the page in headless chromium, the companion on Node against the GCC build's"
-cmake --preset wasm
-cmake --build --preset wasm -j "$jobs"
-ctest --preset wasm -j "$jobs"
+preset wasm
 
 stage "ARM64 (aarch64-linux-gnu): build, and the tests under qemu-aarch64"
-cmake --preset arm64
-cmake --build --preset arm64 -j "$jobs"
-ctest --preset arm64 -j "$jobs"
+preset arm64
 
 stage "ARM64 companion under qemu-aarch64 against the Linux one, byte for byte"
 tests/e2e/cli/cli_differential.sh build/gcc build/arm64
