@@ -44,10 +44,3 @@ else()
   message(STATUS "Extended arithmetic: the ${DIEDRE_EXTENDED_ENGINE} engine "
                  "(DIEDRE_EXTENDED_ENGINE; the default here would be ${_diedre_engine_default})")
 endif()
-
-# True where the command's fast paths are built, and so their tests.
-if(DIEDRE_EXTENDED_ENGINE STREQUAL "x87")
-  set(DIEDRE_HAS_FAST_PATH ON)
-else()
-  set(DIEDRE_HAS_FAST_PATH OFF)
-endif()

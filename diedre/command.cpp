@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "diedre/fast_command.h"
 #include "numeric/extended.h"
 #include "numeric/fast_text_to_number.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
-#if DIEDRE_HAS_FAST_PATH
-#include "diedre/fast_command.h"
-#endif
 
 namespace diedre {
 namespace {
@@ -92,8 +90,6 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator, ExtendedContext
 
 }  // namespace plain
 
-#if DIEDRE_HAS_FAST_PATH
-
 CommandRun::CommandRun() : fast_(unit_.AtStartupSettings()) {}
 
 CommandRun::~CommandRun() {
@@ -111,41 +107,6 @@ Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {
   const PaddedCopies copies(texts);
   return ComputeAngle(copies.padded, separator, Padded{});
 }
-
-#else  // the software engine: the fast conversion in front of each box's procedure
-
-// The plain texts by the fast conversion, the others by the procedure, then
-// the procedure's steps. A text that the fast conversion takes is one that
-// the procedure converts to the same value without an error, leaving the
-// unit's flags clear; the fast conversion leaves them as they were, which is
-// the same while no error flag is pending (the silent ones are never read).
-// Measured gain (10^6 lines of the companion's benchmark input, one thread):
-// 2,450 to 2,010 ns a line on a loaded machine, some 18%; 19,700 to 17,600
-// instructions a line.
-
-CommandRun::CommandRun() = default;
-CommandRun::~CommandRun() = default;
-
-Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator, Padded) {
-  static_assert(kTextPadding >= numeric::fast::kTextPadding);
-  if (!unit_.AtStartupSettings()) return plain::ComputeAngle(texts, separator, unit_);
-  return ComputeAngleReading(
-      [&](Coordinate box) {
-        std::uint64_t value = 0;
-        if (numeric::fast::PlainDecimal(texts[box], separator, value)) {
-          return numeric::fast::FromDouble(value);
-        }
-        return numeric::plain::TextToReal6(texts[box], separator, unit_);
-      },
-      unit_);
-}
-
-Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {
-  const PaddedCopies copies(texts);
-  return ComputeAngle(copies.padded, separator, Padded{});
-}
-
-#endif
 
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator) {
   CommandRun run;

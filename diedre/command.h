@@ -41,8 +41,9 @@ inline constexpr std::size_t kTextPadding = 16;
 // start-up settings with no error flag pending, as the procedure and
 // ComputeAngle do.
 //
-// Where the extended engine is the software one there is no fast path, and
-// so nothing to check: each command goes to the procedure, in the run's unit.
+// On the software engine the fast path computes in a context of its own, and
+// the procedure, for what it leaves, in the run's; no control word there can
+// be foreign, so the check only finds an error flag left pending.
 //
 // Fast path: measured gain about 65 ns a line of the companion's benchmark
 // input, one thread (no status and control word reads at the start of each
@@ -59,11 +60,9 @@ class CommandRun {
 
  private:
   ExtendedContext unit_;
-#if DIEDRE_HAS_FAST_PATH
   // The unit was at its start-up settings with no error flag pending: the
   // fast path is open, and each command leaves it so.
   bool fast_;
-#endif
 };
 
 namespace plain {

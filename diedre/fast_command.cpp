@@ -13,43 +13,48 @@ namespace diedre::fast {
 namespace {
 
 namespace nf = numeric::fast;
+namespace extended = numeric::extended;
+using numeric::InUnit;
 
 // A stored value: the bits of the double of the same value (see
 // numeric/real6_double.h); zero is +0.
 using Value = std::uint64_t;
 
-// ToExtended: the double loaded exactly.
-inline long double X(Value v) { return static_cast<long double>(std::bit_cast<double>(v)); }
-
 constexpr Value kHalfPi = nf::AsDouble(numeric::kHalfPi);
 constexpr Value k180 = nf::AsDouble(numeric::k180);
 constexpr Value kMinusOne = 0xBFF0000000000000;  // -1.0
 constexpr Value kSignBit = Value{1} << 63;
+constexpr Extended kOne = Extended::FromBits({0x8000000000000000ULL, 0x3FFF});
 
-// One line's stores: FromExtended's rounding. A value beyond the stored range
-// (the overflow error) and a non-zero one below it (which stores as zero) are
-// only noted: they are rare, and the line is then left to the procedure, so
-// that no test on the range lies in the way of the arithmetic. Every value
-// stored is folded into `seen`, which the status read takes as its input, so
-// that the read comes after every operation.
+// The stored value of a significand already rounded to 40 bits, with the
+// biased exponent of the six-byte format, as a double.
+constexpr Value PackDouble(bool negative, int biased, std::uint64_t significand40) {
+  return (negative ? kSignBit : 0) |
+         (static_cast<Value>(biased + nf::kDoubleBiasShift) << nf::kDoubleFractionBits) |
+         ((significand40 & numeric::Real6::kFractionMask) << nf::kDroppedBits);
+}
+
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)
+
+// One line on the x87 unit: each value loaded as its double, and each store
+// FromExtended's rounding. A value beyond the stored range (the overflow
+// error) and a non-zero one below it (which stores as zero) are only noted:
+// they are rare, and the line is then left to the procedure, so that no test
+// on the range lies in the way of the arithmetic. Every value stored is
+// folded into `seen_`, which the status read takes as its input, so that the
+// read comes after every operation.
 //
 // The value goes out through a double, in the unit's rounding to nearest:
 // its top 53 bits then hold the extended value's top 41 bits unless the
 // rounding carried into them, which leaves the low 12 bits zero. Only then,
 // and only when the double is not the value itself, are the 80 bits read.
-struct Stores {
-  Value seen = 0;
-  bool out_of_range = false;
+class Line {
+ public:
+  // ToExtended: the double loaded exactly.
+  InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(std::bit_cast<double>(v)))}; }
 
-  Value Note(Value v) {
-    const Value magnitude = v & ~kSignBit;
-    out_of_range |=
-        magnitude != 0 && nf::RangeOfMagnitude(magnitude) != numeric::StoredRange::kInside;
-    seen |= v;
-    return v;
-  }
-
-  Value Store(long double x) {
+  Value Store(const Extended& value) {
+    const long double x = value.native();
     const auto bits = std::bit_cast<Value>(static_cast<double>(x));
     if ((bits & 0xFFF) == 0 && static_cast<long double>(std::bit_cast<double>(bits)) != x) {
       return Note(RoundExactly(x));
@@ -57,11 +62,31 @@ struct Stores {
     return Note(nf::RoundToReal6(bits));
   }
 
+  // True when no store left the range and the unit raised no error; the
+  // flags are otherwise cleared, for the procedure. `last` is the line's
+  // result, which the status read waits for.
+  bool Decided(Value last) {
+    const std::uint16_t status = numeric::x87::StatusAfter(seen_ | last);
+    if (out_of_range_ || (status & extended::kErrorFlags) != 0) {
+      numeric::x87::ClearFlags();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  Value Note(Value v) {
+    const Value magnitude = v & ~kSignBit;
+    out_of_range_ |=
+        magnitude != 0 && nf::RangeOfMagnitude(magnitude) != numeric::StoredRange::kInside;
+    seen_ |= v;
+    return v;
+  }
+
   // The 80 bits rounded as the store rounds them, as a double; zero as 0, and
   // any value outside the stored range as 1, which is outside it too. Apart,
   // and not inlined, so that the stores stay in registers.
   [[gnu::noinline]] static Value RoundExactly(long double x) {
-    namespace extended = numeric::extended;
     const extended::Bits b = numeric::x87::BitsOf(x);
     const int biased = b.sign_exponent & extended::kExponentMask;
     if (b.significand == 0) return 0;
@@ -70,61 +95,120 @@ struct Stores {
         b.significand, biased - extended::kExponentBias);
     const int e = rounded.exponent + numeric::Real6::kExponentBias;
     if (numeric::RangeOf(e) != numeric::StoredRange::kInside) return 1;
-    const Value sign = (b.sign_exponent & extended::kSignBit) != 0 ? kSignBit : 0;
-    return sign | (static_cast<Value>(e + nf::kDoubleBiasShift) << nf::kDoubleFractionBits) |
-           ((rounded.significand & numeric::Real6::kFractionMask) << nf::kDroppedBits);
+    return PackDouble((b.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
   }
+
+  numeric::ExtendedContext unit_;
+  Value seen_ = 0;
+  bool out_of_range_ = false;
 };
+
+#else  // the software engine
+
+// One line on the software engine, in a context of its own: each value
+// loaded from its double by moving the fields, and each store FromExtended's
+// rounding on the 64-bit significand. A value beyond the stored range (the
+// overflow error, or not finite) and a non-zero one below it (which stores as
+// zero) are only noted, and the line is then left to the procedure, as an
+// error flag leaves it.
+class Line {
+ public:
+  // ToExtended: exact, no flag. A stored double is zero or normal, its
+  // exponent well inside the extended range.
+  InUnit X(Value v) {
+    if ((v & ~kSignBit) == 0) return {unit_, Extended()};
+    constexpr int kBiasShift = extended::kExponentBias - 1023;
+    constexpr unsigned kFractionShift = extended::kSignificandBits - 1 - nf::kDoubleFractionBits;
+    const auto biased = static_cast<int>((v >> nf::kDoubleFractionBits) & nf::kDoubleExponentMask);
+    const numeric::soft::Value x{
+        (std::uint64_t{1} << 63) | (v << kFractionShift),
+        static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
+                                   static_cast<Value>(biased + kBiasShift))};
+    return {unit_, Extended(x)};
+  }
+
+  // Every zero, of either sign, as the one zero, as the six-byte format
+  // keeps it.
+  Value Store(const Extended& value) {
+    const numeric::soft::Value x = value.soft_value();
+    const int biased = x.sign_exponent & extended::kExponentMask;
+    if (biased == 0) {  // a zero, or a denormal far below the stored range
+      out_of_range_ |= x.significand != 0;
+      return 0;
+    }
+    const numeric::RoundedSignificand rounded =
+        numeric::RoundExtendedSignificand(x.significand, biased - extended::kExponentBias);
+    const int e = rounded.exponent + numeric::Real6::kExponentBias;
+    if (numeric::RangeOf(e) != numeric::StoredRange::kInside) {  // infinities and NaNs too
+      out_of_range_ = true;
+      return 0;
+    }
+    return PackDouble((x.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
+  }
+
+  // True when no store left the range and no error flag was raised.
+  bool Decided(Value /*last*/) {
+    return !out_of_range_ && (unit_.FlagsAfter(Extended()) & extended::kErrorFlags) == 0;
+  }
+
+ private:
+  numeric::ExtendedContext unit_;
+  bool out_of_range_ = false;
+};
+
+#endif
+
+// The procedure's routines on the stored values, each norm computed once.
 
 struct Vec {
   Value x, y, z;
 };
 
-inline Value Norm(const Vec& v, Stores& st) {
-  long double t = X(v.x) * X(v.x);
-  t = X(v.y) * X(v.y) + t;
-  t = X(v.z) * X(v.z) + t;
-  return st.Store(numeric::x87::Sqrt(t));
+inline Value Norm(const Vec& v, Line& line) {
+  InUnit t = line.X(v.x) * line.X(v.x);
+  t = line.X(v.y) * line.X(v.y) + t;
+  t = line.X(v.z) * line.X(v.z) + t;
+  return line.Store(Sqrt(t));
 }
 
-inline Vec Cross(const Vec& u, const Vec& v, Stores& st) {
-  return {st.Store(X(u.y) * X(v.z) - X(u.z) * X(v.y)),
-          st.Store(X(u.z) * X(v.x) - X(u.x) * X(v.z)),
-          st.Store(X(u.x) * X(v.y) - X(u.y) * X(v.x))};
+inline Vec Cross(const Vec& u, const Vec& v, Line& line) {
+  return {line.Store(line.X(u.y) * line.X(v.z) - line.X(u.z) * line.X(v.y)),
+          line.Store(line.X(u.z) * line.X(v.x) - line.X(u.x) * line.X(v.z)),
+          line.Store(line.X(u.x) * line.X(v.y) - line.X(u.y) * line.X(v.x))};
 }
 
-inline Value Dot(const Vec& u, const Vec& v, Stores& st) {
-  long double t = X(u.x) * X(v.x);
-  t = X(u.y) * X(v.y) + t;
-  t = X(u.z) * X(v.z) + t;
-  return st.Store(t);
+inline Value Dot(const Vec& u, const Vec& v, Line& line) {
+  InUnit t = line.X(u.x) * line.X(v.x);
+  t = line.X(u.y) * line.X(v.y) + t;
+  t = line.X(u.z) * line.X(v.z) + t;
+  return line.Store(t);
 }
 
-inline Value CosToDeg(Value c, Stores& st) {
+inline Value CosToDeg(Value c, Line& line) {
   if (c == kMinusOne) return k180;
   Value r = kHalfPi;  // ArcCosRaw of a cosine of 0
   if (c != 0) {
-    const long double x = X(c);
-    long double s = x * x;
-    s = 1.0L - s;
-    s = numeric::x87::Sqrt(s);
-    r = st.Store(numeric::x87::ArcTan2(s / x, 1.0L));
+    const InUnit x = line.X(c);
+    InUnit s = x * x;
+    s = kOne - s;
+    s = Sqrt(s);
+    r = line.Store(ArcTan2(s / x, kOne));
   }
-  long double t = X(r) * X(k180);  // RadToDeg
-  t = t * kInvPi.native();
-  return st.Store(t);
+  InUnit t = line.X(r) * line.X(k180);  // RadToDeg
+  t = t * kInvPi;
+  return line.Store(t);
 }
 
-inline Value Angle(const Vec& u, const Vec& v, Stores& st) {
-  const Value nu = Norm(u, st);
+inline Value Angle(const Vec& u, const Vec& v, Line& line) {
+  const Value nu = Norm(u, line);
   if (nu == 0) return 0;
-  const Value nv = Norm(v, st);
+  const Value nv = Norm(v, line);
   if (nv == 0) return 0;
-  const Value d = Dot(u, v, st);
-  const Value c = st.Store(X(d) / (X(nv) * X(nu)));
-  const Value g = CosToDeg(c, st);
+  const Value d = Dot(u, v, line);
+  const Value c = line.Store(line.X(d) / (line.X(nv) * line.X(nu)));
+  const Value g = CosToDeg(c, line);
   if ((g & kSignBit) == 0) return g;
-  return st.Store(X(g) + X(k180));
+  return line.Store(line.X(g) + line.X(k180));
 }
 
 // One box: the fast conversion of a plain decimal text, or the procedure's
@@ -138,24 +222,17 @@ inline Value Box(std::string_view text, char separator) {
 }  // namespace
 
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle) {
-  namespace x87 = numeric::x87;
   std::array<Value, kCoordinateCount> v;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) v[i] = Box(texts[i], separator);
-  Stores st;
-  const Vec sa{st.Store(X(v[kXa]) - X(v[kXs])), st.Store(X(v[kYa]) - X(v[kYs])),
-               st.Store(X(v[kZa]) - X(v[kZs]))};
-  const Vec sb{st.Store(X(v[kXb]) - X(v[kXs])), st.Store(X(v[kYb]) - X(v[kYs])),
-               st.Store(X(v[kZb]) - X(v[kZs]))};
-  const Vec sc{st.Store(X(v[kXc]) - X(v[kXs])), st.Store(X(v[kYc]) - X(v[kYs])),
-               st.Store(X(v[kZc]) - X(v[kZs]))};
-  const Vec n1 = Cross(sb, sa, st);
-  const Vec n2 = Cross(sc, sb, st);
-  const Value a = Angle(n1, n2, st);
-  const std::uint16_t status = x87::StatusAfter(st.seen | a);
-  if (st.out_of_range || (status & x87::kErrorFlags) != 0) {
-    x87::ClearFlags();
-    return false;
-  }
+  Line line;
+  const auto diff = [&line](Value a, Value b) { return line.Store(line.X(a) - line.X(b)); };
+  const Vec sa{diff(v[kXa], v[kXs]), diff(v[kYa], v[kYs]), diff(v[kZa], v[kZs])};
+  const Vec sb{diff(v[kXb], v[kXs]), diff(v[kYb], v[kYs]), diff(v[kZb], v[kZs])};
+  const Vec sc{diff(v[kXc], v[kXs]), diff(v[kYc], v[kYs]), diff(v[kZc], v[kZs])};
+  const Vec n1 = Cross(sb, sa, line);
+  const Vec n2 = Cross(sc, sb, line);
+  const Value a = Angle(n1, n2, line);
+  if (!line.Decided(a)) return false;
   angle = nf::FromDouble(a);
   return true;
 }

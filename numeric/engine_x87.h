@@ -10,10 +10,6 @@
 
 #include "numeric/engine_x87_unit.h"
 
-// The command's fast paths (numeric/fast_text_to_number.h, diedre/fast_command.h)
-// compute on this unit and on doubles, so they exist with this engine only.
-#define DIEDRE_HAS_FAST_PATH 1
-
 namespace numeric {
 
 class Extended {

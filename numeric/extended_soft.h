@@ -16,9 +16,6 @@
 #include "numeric/engine_soft.h"
 #include "numeric/engine_soft_short.h"
 
-// The command's fast paths run on the x87 unit: none here.
-#define DIEDRE_HAS_FAST_PATH 0
-
 namespace numeric {
 
 class Extended {

@@ -17,9 +17,7 @@
 #include <string>
 
 #include "diedre/command.h"
-#if DIEDRE_HAS_FAST_PATH
 #include "diedre/fast_command.h"
-#endif
 #include "generators.h"
 #include "numeric/errors.h"
 #include "numeric/extended.h"
@@ -187,7 +185,7 @@ TEST(FastPathSweep, FastConversionEqualsTheProcedure) {
               Seconds(start));
 }
 
-#if DIEDRE_HAS_FAST_PATH  // the extended division on the x87
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)  // the extended division on the x87
 // The fast conversion's one division in double precision against the
 // extended unit's division by the exact power of ten, which is the
 // procedure's step, then stored: whole numbers of every length up to 53 bits
@@ -271,7 +269,7 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
   std::unique_ptr<diedre::CommandRun> run;
   auto end_run = [&](std::uint64_t i) {
     run.reset();
-#if DIEDRE_HAS_FAST_PATH  // the unit's own flags; the software engine's are each context's
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)  // the unit's own flags; the software engine's are each context's
     if ((numeric::x87::StatusWord() & numeric::x87::kAllFlags) != 0) {
       ADD_FAILURE() << "a run ending before case " << i << " left the flags "
                     << numeric::x87::StatusWord() << "\n  " << Replay();
@@ -312,15 +310,11 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     numeric::Real6 angle;
     bool fast = false;
     std::string fast_message;
-#if DIEDRE_HAS_FAST_PATH
     const Fault fast_fault = Catch(
         [&] { fast = diedre::fast::TryComputeAngle(padded_texts, sep, angle); }, fast_message);
     if (fast_fault != Fault::kNone && !numeric::AtStartupSettings()) {
       numeric::LoadStartupSettings();
     }
-#else  // the fast conversion only, inside the run's command
-    const Fault fast_fault = Fault::kNone;
-#endif
     decided += fast ? 1 : 0;
     // Decided, it gives the procedure's angle; what it throws is what the
     // procedure throws.
@@ -343,17 +337,10 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     }
   }
   if (!end_run(cfg.cases)) return;
-#if DIEDRE_HAS_FAST_PATH
   std::printf("[fast command] %llu cases, %llu decided by the fast path, all equal to the "
               "procedure, %.1f s\n",
               static_cast<unsigned long long>(cfg.cases), static_cast<unsigned long long>(decided),
               Seconds(start));
-#else
-  (void)decided;
-  std::printf("[fast command] %llu cases, the command with the fast conversion in front of the "
-              "procedure equal to it, %.1f s\n",
-              static_cast<unsigned long long>(cfg.cases), Seconds(start));
-#endif
 }
 
 }  // namespace
