@@ -53,6 +53,9 @@ class Line {
   // ToExtended: the double loaded exactly.
   InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(std::bit_cast<double>(v)))}; }
 
+  // A stored difference, the routines' first step.
+  Value Diff(Value a, Value b) { return Store(X(a) - X(b)); }
+
   Value Store(const Extended& value) {
     const long double x = value.native();
     const auto bits = std::bit_cast<Value>(static_cast<double>(x));
@@ -125,6 +128,15 @@ class Line {
         static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
                                    static_cast<Value>(biased + kBiasShift))};
     return {unit_, Extended(x)};
+  }
+
+  // A stored difference, the routines' first step: by the double
+  // subtraction where that is exact (coordinates of one drawing are seldom
+  // far enough apart for it not to be), else by the unit.
+  Value Diff(Value a, Value b) {
+    Value stored;
+    if (nf::ExactDifference(a, b, stored)) return stored;
+    return Store(X(a) - X(b));
   }
 
   // Every zero, of either sign, as the one zero, as the six-byte format
@@ -225,7 +237,7 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   std::array<Value, kCoordinateCount> v;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) v[i] = Box(texts[i], separator);
   Line line;
-  const auto diff = [&line](Value a, Value b) { return line.Store(line.X(a) - line.X(b)); };
+  const auto diff = [&line](Value a, Value b) { return line.Diff(a, b); };
   const Vec sa{diff(v[kXa], v[kXs]), diff(v[kYa], v[kYs]), diff(v[kZa], v[kZs])};
   const Vec sb{diff(v[kXb], v[kXs]), diff(v[kYb], v[kYs]), diff(v[kZb], v[kZs])};
   const Vec sc{diff(v[kXc], v[kXs]), diff(v[kYc], v[kYs]), diff(v[kZc], v[kZs])};

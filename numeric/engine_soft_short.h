@@ -63,15 +63,12 @@ inline int CountLeadingZeros128(u128 x) {
 
 // a + b (b's sign flipped for a subtraction) for normal a, b with a normal
 // result, or for a zero and a normal number; false otherwise, with no flag
-// raised. The operands are ordered by magnitude, |a| >= |b|; in 128 bits,
-// a's significand lies in bits 126..63, one place below the top for the carry
-// of a sum, and b's shifted right by the exponent difference d below it:
-// exactly for d <= 63, and beyond with every bit shifted out jammed into bit
-// 0, which is enough as the sum or difference then needs at most one place
-// of normalising. The sum or difference is then shifted up until its leading
-// 1 is in bit 127. No branch on the operands' values but the rare ones (a
-// zero, an exact cancellation): the order, the signs and the carry are coin
-// tosses on a line's coordinates, which no branch prediction follows.
+// raised. With |a| >= |b|, a's
+// significand is the high word and b's, shifted right by the exponent
+// difference d, lies in two words below it: exactly for d <= 64, and beyond
+// with every bit shifted out of the low word jammed into its bit 0, which is
+// enough as the sum or difference then needs at most one place of
+// normalising.
 inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags, Value& out) {
   if (!Normal(a) || !Normal(b)) {
     // A zero and a normal number: the number, exactly, and no flag (a zero is
@@ -86,34 +83,51 @@ inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags,
     }
     return false;
   }
-  const auto b_sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ b_sign_flip);
-  // |a| >= |b|: the exponent field, then the significand, order the
-  // magnitude; the larger is taken by masks rather than a branch.
-  const int fa0 = a.sign_exponent & 0x7FFF, fb0 = b_sign_exponent & 0x7FFF;
-  const bool swap = fa0 < fb0 || (fa0 == fb0 && a.significand < b.significand);
-  const u64 mask = u64{0} - static_cast<u64>(swap);
-  const u64 big = a.significand ^ ((a.significand ^ b.significand) & mask);
-  const u64 small = b.significand ^ ((a.significand ^ b.significand) & mask);
-  const auto smask = static_cast<std::uint16_t>(mask);
-  const auto big_se = static_cast<std::uint16_t>(a.sign_exponent ^ ((a.sign_exponent ^ b_sign_exponent) & smask));
-  const int fa = big_se & 0x7FFF;
-  const int d = fa - (fa0 ^ fb0 ^ fa);  // the smaller's exponent is the other one
-  // b aligned below a, with what the shift drops jammed into bit 0.
-  const unsigned shift = static_cast<unsigned>(d < 127 ? d : 127);
-  const u128 b_top = u128{small} << 63;
-  u128 b_aligned = b_top >> shift;
-  b_aligned |= static_cast<u128>((b_aligned << shift) != b_top);
-  const u128 a_aligned = u128{big} << 63;
-  // The sum, or the difference as the sum with b's two's complement.
-  const bool subtract = ((a.sign_exponent ^ b_sign_exponent) & kSign) != 0;
-  const u128 negate = u128{0} - static_cast<u128>(subtract);
-  const u128 r = a_aligned + ((b_aligned ^ negate) - negate);
-  if (r == 0) {
+  b.sign_exponent = static_cast<std::uint16_t>(b.sign_exponent ^ b_sign_flip);
+  // |a| >= |b|: the exponent field, then the significand, order the magnitude.
+  int fa = a.sign_exponent & 0x7FFF, fb = b.sign_exponent & 0x7FFF;
+  if (fa < fb || (fa == fb && a.significand < b.significand)) {
+    std::swap(a, b);
+    std::swap(fa, fb);
+  }
+  const int d = fa - fb;
+  const u64 sb = b.significand;
+  u64 b_hi, b_lo;
+  if (d == 0) {
+    b_hi = sb;
+    b_lo = 0;
+  } else if (d < 64) {
+    b_hi = sb >> d;
+    b_lo = sb << (64 - d);
+  } else if (d == 64) {
+    b_hi = 0;
+    b_lo = sb;
+  } else if (d < 128) {
+    b_hi = 0;
+    b_lo = (sb >> (d - 64)) | ((sb << (128 - d)) != 0 ? 1 : 0);
+  } else {
+    b_hi = 0;
+    b_lo = 1;
+  }
+  const std::uint16_t sign = a.sign_exponent & kSign;
+  if (((a.sign_exponent ^ b.sign_exponent) & kSign) == 0) {
+    u64 hi = a.significand + b_hi;
+    u64 lo = b_lo;
+    int biased = fa;
+    if (hi < b_hi) {  // carried out: one place right, the lost bit jammed
+      lo = (lo >> 1) | (hi << 63) | (lo & 1);
+      hi = (hi >> 1) | kLeadingBit;
+      ++biased;
+    }
+    return RoundPackNormal(sign, biased, hi, lo, flags, out);
+  }
+  const u128 diff = (u128{a.significand} << 64) - ((u128{b_hi} << 64) | b_lo);
+  if (diff == 0) {
     out = kPositiveZero;  // exact cancellation: +0 at nearest
     return true;
   }
-  const int lead = CountLeadingZeros128(r);
-  return RoundPackNormal(big_se & kSign, fa + 1 - lead, r << lead, flags, out);
+  const int shift = CountLeadingZeros128(diff);
+  return RoundPackNormal(sign, fa - shift, diff << shift, flags, out);
 }
 
 // a x b for normal a, b with a normal result, or for a zero and a zero or

@@ -177,10 +177,7 @@ inline bool PlainDecimal(std::string_view text, char separator, std::uint64_t& v
   // holds in any rounding mode of the SSE unit: the quotient is one of the
   // two doubles around the exact one.
   const double quotient = static_cast<double>(whole) / detail::kPow10Double[fraction];
-  // Its bits by memcpy rather than std::bit_cast, which the C++ library of
-  // Debian's emscripten lacks; compilers make the same single move of it.
-  std::uint64_t bits;
-  std::memcpy(&bits, &quotient, sizeof bits);
+  const std::uint64_t bits = BitsOfDouble(quotient);
   const detail::Divisibility& by = detail::kByPowerOfFive[fraction];
   if ((bits & 0xFFF) == 0 && whole * by.inverse > by.most) return false;
   // Stored: the value lies between 10^-8 and 2^53, inside the range. Zero is

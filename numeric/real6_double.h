@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "numeric/real6.h"
 
@@ -20,6 +21,20 @@ inline constexpr std::uint64_t kDoubleExponentMask = 0x7FF;
 inline constexpr int kDoubleBiasShift = 1023 - Real6::kExponentBias;
 // The double fraction bits below a Real6's 39.
 inline constexpr int kDroppedBits = kDoubleFractionBits - Real6::kFractionBits;  // 13
+
+// A double's bits, both ways, by memcpy rather than std::bit_cast, which the
+// C++ library of Debian's emscripten lacks; compilers make the same single
+// move of it.
+inline std::uint64_t BitsOfDouble(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+inline double DoubleOfBits(std::uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
 
 inline constexpr std::uint64_t AsDouble(std::uint64_t word) {
   const std::uint64_t e = word & 0xFF;
@@ -53,6 +68,39 @@ inline constexpr std::uint64_t RoundToReal6(std::uint64_t bits) {
 // bits (the sign bit clear). Zero, too, is below the range.
 inline constexpr StoredRange RangeOfMagnitude(std::uint64_t magnitude) {
   return RangeOf(static_cast<int>(magnitude >> kDoubleFractionBits) - kDoubleBiasShift);
+}
+
+// The store of the difference a - b of two stored values (their doubles'
+// bits), when it can be had without the extended unit: true with it when one
+// is zero (the other, or its negation, exactly) or when their exponents lie
+// within kExactApart of each other, and the result is inside the stored range
+// or zero; false otherwise, for the extended subtraction and store. Within
+// that distance the exact difference has at most 53 significant bits (40,
+// the distance, and one for a carry), so the double subtraction gives it
+// exactly, whatever the rounding mode, as the extended one does; its store
+// is then the double's rounding, as for the fast conversion's quotient.
+inline constexpr int kExactApart = kDoubleFractionBits + 1 - Real6::kSignificandBits - 1;  // 12
+
+inline bool ExactDifference(std::uint64_t a, std::uint64_t b, std::uint64_t& stored) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  if ((a & ~kSign) == 0) {
+    stored = (b & ~kSign) == 0 ? 0 : b ^ kSign;
+    return true;
+  }
+  if ((b & ~kSign) == 0) {
+    stored = a;
+    return true;
+  }
+  const auto apart = static_cast<int>((a >> kDoubleFractionBits) & kDoubleExponentMask) -
+                     static_cast<int>((b >> kDoubleFractionBits) & kDoubleExponentMask);
+  if (apart > kExactApart || apart < -kExactApart) return false;
+  const std::uint64_t exact = BitsOfDouble(DoubleOfBits(a) - DoubleOfBits(b));
+  if ((exact & ~kSign) == 0) {  // +0 or, rounding downwards, -0: the one zero
+    stored = 0;
+    return true;
+  }
+  stored = RoundToReal6(exact);
+  return RangeOfMagnitude(stored & ~kSign) == StoredRange::kInside;
 }
 
 }  // namespace numeric::fast

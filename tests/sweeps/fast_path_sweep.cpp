@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -256,6 +257,30 @@ Case SurveyCase(Rng& r) {
   return c;
 }
 
+// S far from the other points, or they far from it: each difference's two
+// exponents 10 to 15 apart, across the distance beyond which the difference
+// of two stored values no longer fits in a double, and every value with its
+// 40 bits full (8 to 14 decimals, the longer ones for the procedure's
+// conversion).
+Case SpreadCase(Rng& r) {
+  Case c;
+  c.separator = r.Below(2) == 0 ? '.' : ',';
+  const bool s_near = r.Below(2) == 0;
+  for (std::size_t k = 0; k < c.texts.size(); ++k) {
+    const bool far = (k >= diedre::kXs) != s_near;
+    const int exponent = far ? static_cast<int>(r.Between(10, 15)) : 0;
+    const double fraction = static_cast<double>(r.Next() >> 11) * 0x1p-53;
+    const double value = std::ldexp(1.0 + fraction, exponent);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.*f", r.Below(4) == 0 ? "-" : "",
+                  static_cast<int>(r.Between(8, 14)), value);
+    std::string t = text;
+    std::replace(t.begin(), t.end(), '.', c.separator);
+    c.texts[k] = t;
+  }
+  return c;
+}
+
 TEST(FastPathSweep, CommandEqualsTheProcedure) {
   const Config& cfg = Settings();
   Rng rng(SubSeed(cfg.seed, "fast_command"));
@@ -286,9 +311,10 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
       if (run && !end_run(i)) return;
       run = std::make_unique<diedre::CommandRun>();
     }
-    const bool survey = rng.Below(2) == 0;
-    const Region* region = survey ? nullptr : &regions[rng.Below(regions.size())];
-    const Case c = survey ? SurveyCase(rng) : region->make(rng);
+    const auto kind = rng.Below(8);
+    const bool survey = kind < 3, spread = kind == 3;
+    const Region* region = kind < 4 ? nullptr : &regions[rng.Below(regions.size())];
+    const Case c = survey ? SurveyCase(rng) : spread ? SpreadCase(rng) : region->make(rng);
     diedre::CoordinateTexts texts;
     for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = c.texts[k];
     const char sep = c.separator;
@@ -324,7 +350,7 @@ TEST(FastPathSweep, CommandEqualsTheProcedure) {
     if (!(plain == first) || !(plain == padded) || !fast_agrees) {
       std::string shown;
       for (const std::string& t : c.texts) shown += "\n    " + Show(t);
-      ADD_FAILURE() << "case " << i << " (" << (survey ? "survey" : region->name) << ")"
+      ADD_FAILURE() << "case " << i << " (" << (survey ? "survey" : spread ? "spread" : region->name) << ")"
                     << shown << "\n  separator " << Show(std::string(1, sep))
                     << "\n  procedure   " << Describe(plain) << "\n  fast first  "
                     << Describe(first) << "\n  in a run    " << Describe(padded)
