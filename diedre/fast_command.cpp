@@ -20,9 +20,6 @@ using numeric::InUnit;
 // numeric/real6_double.h); zero is +0.
 using Value = std::uint64_t;
 
-constexpr Value kHalfPi = nf::AsDouble(numeric::kHalfPi);
-constexpr Value k180 = nf::AsDouble(numeric::k180);
-constexpr Value kMinusOne = 0xBFF0000000000000;  // -1.0
 constexpr Value kSignBit = Value{1} << 63;
 constexpr Extended kOne = Extended::FromBits({0x8000000000000000ULL, 0x3FFF});
 
@@ -50,6 +47,14 @@ constexpr Value PackDouble(bool negative, int biased, std::uint64_t significand4
 // and only when the double is not the value itself, are the 80 bits read.
 class Line {
  public:
+  // A stored value: its double's bits.
+  using Stored = Value;
+  static constexpr Stored FromDouble(Value v) { return v; }
+  static Real6 ToReal6(Stored v) { return nf::FromDouble(v); }
+  static constexpr bool IsZero(Stored v) { return v == 0; }
+  static constexpr bool IsNegative(Stored v) { return (v & kSignBit) != 0; }
+  static constexpr bool Same(Stored a, Stored b) { return a == b; }
+
   // ToExtended: the double loaded exactly.
   InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(std::bit_cast<double>(v)))}; }
 
@@ -108,62 +113,80 @@ class Line {
 
 #else  // the software engine
 
-// One line on the software engine, in a context of its own: each value
-// loaded from its double by moving the fields, and each store FromExtended's
-// rounding on the 64-bit significand. A value beyond the stored range (the
-// overflow error, or not finite) and a non-zero one below it (which stores as
-// zero) are only noted, and the line is then left to the procedure, as an
-// error flag leaves it.
+// One line on the software engine, in a context of its own: each stored
+// value kept as its extended bits, so that it is loaded as it is, and each
+// store FromExtended's rounding on the 64-bit significand. A value beyond the
+// stored range (the overflow error, or not finite) and a non-zero one below
+// it (which stores as zero) are only noted, and the line is then left to the
+// procedure, as an error flag leaves it.
 class Line {
  public:
-  // ToExtended: exact, no flag. A stored double is zero or normal, its
-  // exponent well inside the extended range.
-  InUnit X(Value v) {
-    if ((v & ~kSignBit) == 0) return {unit_, Extended()};
+  using Stored = numeric::soft::Value;
+
+  // A stored value's double, as the fast conversion gives it: zero or
+  // normal, its exponent well inside the extended range. Exact.
+  static constexpr Stored FromDouble(Value v) {
+    if ((v & ~kSignBit) == 0) return {};
     constexpr int kBiasShift = extended::kExponentBias - 1023;
     constexpr unsigned kFractionShift = extended::kSignificandBits - 1 - nf::kDoubleFractionBits;
     const auto biased = static_cast<int>((v >> nf::kDoubleFractionBits) & nf::kDoubleExponentMask);
-    const numeric::soft::Value x{
-        (std::uint64_t{1} << 63) | (v << kFractionShift),
-        static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
-                                   static_cast<Value>(biased + kBiasShift))};
-    return {unit_, Extended(x)};
+    return {(std::uint64_t{1} << 63) | (v << kFractionShift),
+            static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
+                                       static_cast<Value>(biased + kBiasShift))};
   }
+  static Real6 ToReal6(Stored v) {
+    if (IsZero(v)) return Real6();
+    const int e = (v.sign_exponent & extended::kExponentMask) - extended::kExponentBias +
+                  Real6::kExponentBias;
+    return Real6::FromFields(IsNegative(v), static_cast<std::uint8_t>(e),
+                             (v.significand >> kBelowStored) & Real6::kFractionMask);
+  }
+  static constexpr bool IsZero(Stored v) { return v.significand == 0; }
+  static constexpr bool IsNegative(Stored v) { return (v.sign_exponent & extended::kSignBit) != 0; }
+  static constexpr bool Same(Stored a, Stored b) { return numeric::soft::SameBits(a, b); }
+
+  // ToExtended: the bits as they are.
+  InUnit X(Stored v) { return {unit_, Extended(v)}; }
 
   // A stored difference, the routines' first step: by the double
   // subtraction where that is exact (coordinates of one drawing are seldom
   // far enough apart for it not to be), else by the unit.
-  Value Diff(Value a, Value b) {
+  Stored Diff(Value a, Value b) {
     Value stored;
-    if (nf::ExactDifference(a, b, stored)) return stored;
-    return Store(X(a) - X(b));
+    if (nf::ExactDifference(a, b, stored)) return FromDouble(stored);
+    return Store(X(FromDouble(a)) - X(FromDouble(b)));
   }
 
-  // Every zero, of either sign, as the one zero, as the six-byte format
+  // Every zero, of either sign, as the one zero, +0, as the six-byte format
   // keeps it.
-  Value Store(const Extended& value) {
+  Stored Store(const Extended& value) {
     const numeric::soft::Value x = value.soft_value();
     const int biased = x.sign_exponent & extended::kExponentMask;
     if (biased == 0) {  // a zero, or a denormal far below the stored range
       out_of_range_ |= x.significand != 0;
-      return 0;
+      return {};
     }
     const numeric::RoundedSignificand rounded =
         numeric::RoundExtendedSignificand(x.significand, biased - extended::kExponentBias);
-    const int e = rounded.exponent + numeric::Real6::kExponentBias;
+    const int e = rounded.exponent + Real6::kExponentBias;
     if (numeric::RangeOf(e) != numeric::StoredRange::kInside) {  // infinities and NaNs too
       out_of_range_ = true;
-      return 0;
+      return {};
     }
-    return PackDouble((x.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
+    return {rounded.significand << kBelowStored,
+            static_cast<std::uint16_t>((x.sign_exponent & extended::kSignBit) |
+                                       (rounded.exponent + extended::kExponentBias))};
   }
 
   // True when no store left the range and no error flag was raised.
-  bool Decided(Value /*last*/) {
+  bool Decided(Stored /*last*/) {
     return !out_of_range_ && (unit_.FlagsAfter(Extended()) & extended::kErrorFlags) == 0;
   }
 
  private:
+  // The extended significand's bits below a stored value's 40.
+  static constexpr int kBelowStored = extended::kSignificandBits - Real6::kSignificandBits;
+
   numeric::ExtendedContext unit_;
   bool out_of_range_ = false;
 };
@@ -172,11 +195,16 @@ class Line {
 
 // The procedure's routines on the stored values, each norm computed once.
 
+using Stored = Line::Stored;
+constexpr Stored kHalfPi = Line::FromDouble(nf::AsDouble(numeric::kHalfPi));
+constexpr Stored k180 = Line::FromDouble(nf::AsDouble(numeric::k180));
+constexpr Stored kMinusOne = Line::FromDouble(0xBFF0000000000000);  // -1.0
+
 struct Vec {
-  Value x, y, z;
+  Stored x, y, z;
 };
 
-inline Value Norm(const Vec& v, Line& line) {
+inline Stored Norm(const Vec& v, Line& line) {
   InUnit t = line.X(v.x) * line.X(v.x);
   t = line.X(v.y) * line.X(v.y) + t;
   t = line.X(v.z) * line.X(v.z) + t;
@@ -189,17 +217,17 @@ inline Vec Cross(const Vec& u, const Vec& v, Line& line) {
           line.Store(line.X(u.x) * line.X(v.y) - line.X(u.y) * line.X(v.x))};
 }
 
-inline Value Dot(const Vec& u, const Vec& v, Line& line) {
+inline Stored Dot(const Vec& u, const Vec& v, Line& line) {
   InUnit t = line.X(u.x) * line.X(v.x);
   t = line.X(u.y) * line.X(v.y) + t;
   t = line.X(u.z) * line.X(v.z) + t;
   return line.Store(t);
 }
 
-inline Value CosToDeg(Value c, Line& line) {
-  if (c == kMinusOne) return k180;
-  Value r = kHalfPi;  // ArcCosRaw of a cosine of 0
-  if (c != 0) {
+inline Stored CosToDeg(Stored c, Line& line) {
+  if (Line::Same(c, kMinusOne)) return k180;
+  Stored r = kHalfPi;  // ArcCosRaw of a cosine of 0
+  if (!Line::IsZero(c)) {
     const InUnit x = line.X(c);
     InUnit s = x * x;
     s = kOne - s;
@@ -211,15 +239,15 @@ inline Value CosToDeg(Value c, Line& line) {
   return line.Store(t);
 }
 
-inline Value Angle(const Vec& u, const Vec& v, Line& line) {
-  const Value nu = Norm(u, line);
-  if (nu == 0) return 0;
-  const Value nv = Norm(v, line);
-  if (nv == 0) return 0;
-  const Value d = Dot(u, v, line);
-  const Value c = line.Store(line.X(d) / (line.X(nv) * line.X(nu)));
-  const Value g = CosToDeg(c, line);
-  if ((g & kSignBit) == 0) return g;
+inline Stored Angle(const Vec& u, const Vec& v, Line& line) {
+  const Stored nu = Norm(u, line);
+  if (Line::IsZero(nu)) return Stored{};
+  const Stored nv = Norm(v, line);
+  if (Line::IsZero(nv)) return Stored{};
+  const Stored d = Dot(u, v, line);
+  const Stored c = line.Store(line.X(d) / (line.X(nv) * line.X(nu)));
+  const Stored g = CosToDeg(c, line);
+  if (!Line::IsNegative(g)) return g;
   return line.Store(line.X(g) + line.X(k180));
 }
 
@@ -243,9 +271,9 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   const Vec sc{diff(v[kXc], v[kXs]), diff(v[kYc], v[kYs]), diff(v[kZc], v[kZs])};
   const Vec n1 = Cross(sb, sa, line);
   const Vec n2 = Cross(sc, sb, line);
-  const Value a = Angle(n1, n2, line);
+  const Stored a = Angle(n1, n2, line);
   if (!line.Decided(a)) return false;
-  angle = nf::FromDouble(a);
+  angle = Line::ToReal6(a);
   return true;
 }
 
