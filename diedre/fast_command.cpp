@@ -1,7 +1,9 @@
 #include "diedre/fast_command.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "numeric/extended.h"
@@ -21,6 +23,9 @@ using numeric::InUnit;
 using Value = std::uint64_t;
 
 constexpr Value kSignBit = Value{1} << 63;
+constexpr Value kHalfPi = nf::AsDouble(numeric::kHalfPi);
+constexpr Value k180 = nf::AsDouble(numeric::k180);
+constexpr Value kMinusOne = 0xBFF0000000000000;  // -1.0
 constexpr Extended kOne = Extended::FromBits({0x8000000000000000ULL, 0x3FFF});
 
 // The stored value of a significand already rounded to 40 bits, with the
@@ -29,6 +34,59 @@ constexpr Value PackDouble(bool negative, int biased, std::uint64_t significand4
   return (negative ? kSignBit : 0) |
          (static_cast<Value>(biased + nf::kDoubleBiasShift) << nf::kDoubleFractionBits) |
          ((significand40 & numeric::Real6::kFractionMask) << nf::kDroppedBits);
+}
+
+struct Vec {
+  Value x, y, z;
+};
+
+// The procedure's routines on stored values, step by step in the line's
+// unit, each norm computed once. The x87 engine's line takes them as they
+// are; the software engine's tries a shorter way first.
+
+template <class Line>
+Value NormInUnit(const Vec& v, Line& line) {
+  InUnit t = line.X(v.x) * line.X(v.x);
+  t = line.X(v.y) * line.X(v.y) + t;
+  t = line.X(v.z) * line.X(v.z) + t;
+  return line.Store(Sqrt(t));
+}
+
+// a b - c d, one component of a cross product.
+template <class Line>
+Value CrossTermInUnit(Value a, Value b, Value c, Value d, Line& line) {
+  return line.Store(line.X(a) * line.X(b) - line.X(c) * line.X(d));
+}
+
+template <class Line>
+Value DotInUnit(const Vec& u, const Vec& v, Line& line) {
+  InUnit t = line.X(u.x) * line.X(v.x);
+  t = line.X(u.y) * line.X(v.y) + t;
+  t = line.X(u.z) * line.X(v.z) + t;
+  return line.Store(t);
+}
+
+// d / (|v| |u|), the cosine.
+template <class Line>
+Value CosineInUnit(Value d, Value nv, Value nu, Line& line) {
+  return line.Store(line.X(d) / (line.X(nv) * line.X(nu)));
+}
+
+// ArcCosRaw of a cosine other than 0.
+template <class Line>
+Value ArcCosInUnit(Value c, Line& line) {
+  const InUnit x = line.X(c);
+  InUnit s = x * x;
+  s = kOne - s;
+  s = Sqrt(s);
+  return line.Store(ArcTan2(s / x, kOne));
+}
+
+template <class Line>
+Value RadToDegInUnit(Value r, Line& line) {
+  InUnit t = line.X(r) * line.X(k180);
+  t = t * kInvPi;
+  return line.Store(t);
 }
 
 #if defined(DIEDRE_EXTENDED_ENGINE_X87)
@@ -47,19 +105,18 @@ constexpr Value PackDouble(bool negative, int biased, std::uint64_t significand4
 // and only when the double is not the value itself, are the 80 bits read.
 class Line {
  public:
-  // A stored value: its double's bits.
-  using Stored = Value;
-  static constexpr Stored FromDouble(Value v) { return v; }
-  static Real6 ToReal6(Stored v) { return nf::FromDouble(v); }
-  static constexpr bool IsZero(Stored v) { return v == 0; }
-  static constexpr bool IsNegative(Stored v) { return (v & kSignBit) != 0; }
-  static constexpr bool Same(Stored a, Stored b) { return a == b; }
-
   // ToExtended: the double loaded exactly.
   InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(std::bit_cast<double>(v)))}; }
 
-  // A stored difference, the routines' first step.
+  // Every routine by the procedure's operations, each as one instruction of
+  // the unit.
   Value Diff(Value a, Value b) { return Store(X(a) - X(b)); }
+  Value Sum(Value a, Value b) { return Store(X(a) + X(b)); }
+  Value Norm(const Vec& v) { return NormInUnit(v, *this); }
+  Value CrossTerm(Value a, Value b, Value c, Value d) { return CrossTermInUnit(a, b, c, d, *this); }
+  Value Dot(const Vec& u, const Vec& v) { return DotInUnit(u, v, *this); }
+  Value Cosine(Value d, Value nv, Value nu) { return CosineInUnit(d, nv, nu, *this); }
+  Value RadToDeg(Value r) { return RadToDegInUnit(r, *this); }
 
   Value Store(const Extended& value) {
     const long double x = value.native();
@@ -113,79 +170,143 @@ class Line {
 
 #else  // the software engine
 
-// One line on the software engine, in a context of its own: each stored
-// value kept as its extended bits, so that it is loaded as it is, and each
-// store FromExtended's rounding on the 64-bit significand. A value beyond the
-// stored range (the overflow error, or not finite) and a non-zero one below
-// it (which stores as zero) are only noted, and the line is then left to the
-// procedure, as an error flag leaves it.
+// The extended number nearest to 1/pi, as a double (within one unit in its
+// last place, which the error bounds below allow for).
+constexpr double kInvPiDouble =
+    static_cast<double>((kInvPiBits.significand >> 11) + ((kInvPiBits.significand >> 10) & 1)) *
+    0x1p-54;
+static_assert(kInvPiBits.sign_exponent == 0x3FFD, "1/pi's significand times 2^-65");
+
+// One line on the software engine, in a context of its own. Each routine
+// whose result is stored at once is first computed in double precision
+// with a bound on its distance from the procedure's extended result: when no
+// midpoint between two stored values lies within it, both store alike
+// (numeric::fast::StoreWithin), and the unit is not needed. Otherwise, and
+// for the arccosine, whose square root and quotient go on unstored to the
+// arctangent, the routine runs step by step in the unit.
+//
+// Each bound allows one unit in the last place of the double for every
+// operation (2^-52 of its result, so that any rounding mode is covered), the
+// procedure's own roundings (2^-64 each, far less), and the rounding of the
+// bound itself, with room to spare: for n operations on terms of one sign,
+// the result's relative error is below n x 2^-52; for a difference, the
+// bound is on the terms' magnitudes. No operand comes near the ends of the
+// double range: stored values lie between 2^-128 and 2^127.
+//
+// A value beyond the stored range (the overflow error, or not finite) and a
+// non-zero one below it (which stores as zero) are only noted, and the line
+// is then left to the procedure, as an error flag leaves it.
 class Line {
  public:
-  using Stored = numeric::soft::Value;
-
-  // A stored value's double, as the fast conversion gives it: zero or
-  // normal, its exponent well inside the extended range. Exact.
-  static constexpr Stored FromDouble(Value v) {
-    if ((v & ~kSignBit) == 0) return {};
+  // ToExtended: exact, no flag. A stored double is zero or normal, its
+  // exponent well inside the extended range.
+  InUnit X(Value v) {
+    if ((v & ~kSignBit) == 0) return {unit_, Extended()};
     constexpr int kBiasShift = extended::kExponentBias - 1023;
     constexpr unsigned kFractionShift = extended::kSignificandBits - 1 - nf::kDoubleFractionBits;
     const auto biased = static_cast<int>((v >> nf::kDoubleFractionBits) & nf::kDoubleExponentMask);
-    return {(std::uint64_t{1} << 63) | (v << kFractionShift),
-            static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
-                                       static_cast<Value>(biased + kBiasShift))};
-  }
-  static Real6 ToReal6(Stored v) {
-    if (IsZero(v)) return Real6();
-    const int e = (v.sign_exponent & extended::kExponentMask) - extended::kExponentBias +
-                  Real6::kExponentBias;
-    return Real6::FromFields(IsNegative(v), static_cast<std::uint8_t>(e),
-                             (v.significand >> kBelowStored) & Real6::kFractionMask);
-  }
-  static constexpr bool IsZero(Stored v) { return v.significand == 0; }
-  static constexpr bool IsNegative(Stored v) { return (v.sign_exponent & extended::kSignBit) != 0; }
-  static constexpr bool Same(Stored a, Stored b) { return numeric::soft::SameBits(a, b); }
-
-  // ToExtended: the bits as they are.
-  InUnit X(Stored v) { return {unit_, Extended(v)}; }
-
-  // A stored difference, the routines' first step: by the double
-  // subtraction where that is exact (coordinates of one drawing are seldom
-  // far enough apart for it not to be), else by the unit.
-  Stored Diff(Value a, Value b) {
-    Value stored;
-    if (nf::ExactDifference(a, b, stored)) return FromDouble(stored);
-    return Store(X(FromDouble(a)) - X(FromDouble(b)));
+    const numeric::soft::Value x{
+        (std::uint64_t{1} << 63) | (v << kFractionShift),
+        static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
+                                   static_cast<Value>(biased + kBiasShift))};
+    return {unit_, Extended(x)};
   }
 
-  // Every zero, of either sign, as the one zero, +0, as the six-byte format
+  // Every zero, of either sign, as the one zero, as the six-byte format
   // keeps it.
-  Stored Store(const Extended& value) {
+  Value Store(const Extended& value) {
     const numeric::soft::Value x = value.soft_value();
     const int biased = x.sign_exponent & extended::kExponentMask;
     if (biased == 0) {  // a zero, or a denormal far below the stored range
       out_of_range_ |= x.significand != 0;
-      return {};
+      return 0;
     }
     const numeric::RoundedSignificand rounded =
         numeric::RoundExtendedSignificand(x.significand, biased - extended::kExponentBias);
-    const int e = rounded.exponent + Real6::kExponentBias;
+    const int e = rounded.exponent + numeric::Real6::kExponentBias;
     if (numeric::RangeOf(e) != numeric::StoredRange::kInside) {  // infinities and NaNs too
       out_of_range_ = true;
-      return {};
+      return 0;
     }
-    return {rounded.significand << kBelowStored,
-            static_cast<std::uint16_t>((x.sign_exponent & extended::kSignBit) |
-                                       (rounded.exponent + extended::kExponentBias))};
+    return PackDouble((x.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
+  }
+
+  // A difference or a sum of two stored values: by the double operation
+  // where that is exact (coordinates of one drawing are seldom far enough
+  // apart for it not to be).
+  Value Diff(Value a, Value b) {
+    Value stored;
+    if (nf::ExactDifference(a, b, stored)) return stored;
+    return Store(X(a) - X(b));
+  }
+  Value Sum(Value a, Value b) {
+    Value stored;
+    if (nf::ExactDifference(a, b ^ kSignBit, stored)) return stored;
+    return Store(X(a) + X(b));
+  }
+
+  // Three products and two sums of terms of one sign, then a square root
+  // (which halves the sum's relative error): within 2.51 x 2^-52 of it.
+  Value Norm(const Vec& v) {
+    const double x = D(v.x), y = D(v.y), z = D(v.z);
+    double t = x * x;
+    t = y * y + t;
+    t = z * z + t;
+    const double root = std::sqrt(t);
+    Value stored;
+    if (nf::StoreWithin(root, root * (3 * kUlp), stored)) return stored;
+    return NormInUnit(v, *this);
+  }
+
+  // a b - c d: each product within 2^-52 of itself, the difference within
+  // 2^-52 of itself, so within 2^-52 (|a b| + |c d| + |a b - c d|) in all.
+  Value CrossTerm(Value a, Value b, Value c, Value d) {
+    const double p = D(a) * D(b), q = D(c) * D(d);
+    const double r = p - q;
+    Value stored;
+    if (nf::StoreWithin(r, (std::fabs(p) + std::fabs(q) + std::fabs(r)) * (2 * kUlp), stored)) {
+      return stored;
+    }
+    return CrossTermInUnit(a, b, c, d, *this);
+  }
+
+  // Three products and two sums: within 2^-52 (2 |p1| + 2 |p2| + |p3| + |t|).
+  Value Dot(const Vec& u, const Vec& v) {
+    const double p1 = D(u.x) * D(v.x), p2 = D(u.y) * D(v.y), p3 = D(u.z) * D(v.z);
+    double t = p1;
+    t = p2 + t;
+    t = p3 + t;
+    const double bound = (std::fabs(p1) + std::fabs(p2) + std::fabs(p3) + std::fabs(t)) * (4 * kUlp);
+    Value stored;
+    if (nf::StoreWithin(t, bound, stored)) return stored;
+    return DotInUnit(u, v, *this);
+  }
+
+  // A product and a quotient: within 2.01 x 2^-52 of the result.
+  Value Cosine(Value d, Value nv, Value nu) {
+    const double c = D(d) / (D(nv) * D(nu));
+    Value stored;
+    if (nf::StoreWithin(c, std::fabs(c) * (3 * kUlp), stored)) return stored;
+    return CosineInUnit(d, nv, nu, *this);
+  }
+
+  // The product by 180 is exact (40 bits by 6); then by 1/pi, itself within
+  // 2^-52 of the procedure's constant: within 2.01 x 2^-52 of the result.
+  Value RadToDeg(Value r) {
+    const double g = D(r) * D(k180) * kInvPiDouble;
+    Value stored;
+    if (nf::StoreWithin(g, std::fabs(g) * (3 * kUlp), stored)) return stored;
+    return RadToDegInUnit(r, *this);
   }
 
   // True when no store left the range and no error flag was raised.
-  bool Decided(Stored /*last*/) {
+  bool Decided(Value /*last*/) {
     return !out_of_range_ && (unit_.FlagsAfter(Extended()) & extended::kErrorFlags) == 0;
   }
 
  private:
-  // The extended significand's bits below a stored value's 40.
-  static constexpr int kBelowStored = extended::kSignificandBits - Real6::kSignificandBits;
+  static constexpr double kUlp = 0x1p-52;
+  static double D(Value v) { return nf::DoubleOfBits(v); }
 
   numeric::ExtendedContext unit_;
   bool out_of_range_ = false;
@@ -193,62 +314,29 @@ class Line {
 
 #endif
 
-// The procedure's routines on the stored values, each norm computed once.
-
-using Stored = Line::Stored;
-constexpr Stored kHalfPi = Line::FromDouble(nf::AsDouble(numeric::kHalfPi));
-constexpr Stored k180 = Line::FromDouble(nf::AsDouble(numeric::k180));
-constexpr Stored kMinusOne = Line::FromDouble(0xBFF0000000000000);  // -1.0
-
-struct Vec {
-  Stored x, y, z;
-};
-
-inline Stored Norm(const Vec& v, Line& line) {
-  InUnit t = line.X(v.x) * line.X(v.x);
-  t = line.X(v.y) * line.X(v.y) + t;
-  t = line.X(v.z) * line.X(v.z) + t;
-  return line.Store(Sqrt(t));
-}
+// The command's steps, each engine's line computing each routine.
 
 inline Vec Cross(const Vec& u, const Vec& v, Line& line) {
-  return {line.Store(line.X(u.y) * line.X(v.z) - line.X(u.z) * line.X(v.y)),
-          line.Store(line.X(u.z) * line.X(v.x) - line.X(u.x) * line.X(v.z)),
-          line.Store(line.X(u.x) * line.X(v.y) - line.X(u.y) * line.X(v.x))};
+  return {line.CrossTerm(u.y, v.z, u.z, v.y), line.CrossTerm(u.z, v.x, u.x, v.z),
+          line.CrossTerm(u.x, v.y, u.y, v.x)};
 }
 
-inline Stored Dot(const Vec& u, const Vec& v, Line& line) {
-  InUnit t = line.X(u.x) * line.X(v.x);
-  t = line.X(u.y) * line.X(v.y) + t;
-  t = line.X(u.z) * line.X(v.z) + t;
-  return line.Store(t);
+inline Value CosToDeg(Value c, Line& line) {
+  if (c == kMinusOne) return k180;
+  const Value r = c == 0 ? kHalfPi : ArcCosInUnit(c, line);  // pi/2 for a cosine of 0
+  return line.RadToDeg(r);
 }
 
-inline Stored CosToDeg(Stored c, Line& line) {
-  if (Line::Same(c, kMinusOne)) return k180;
-  Stored r = kHalfPi;  // ArcCosRaw of a cosine of 0
-  if (!Line::IsZero(c)) {
-    const InUnit x = line.X(c);
-    InUnit s = x * x;
-    s = kOne - s;
-    s = Sqrt(s);
-    r = line.Store(ArcTan2(s / x, kOne));
-  }
-  InUnit t = line.X(r) * line.X(k180);  // RadToDeg
-  t = t * kInvPi;
-  return line.Store(t);
-}
-
-inline Stored Angle(const Vec& u, const Vec& v, Line& line) {
-  const Stored nu = Norm(u, line);
-  if (Line::IsZero(nu)) return Stored{};
-  const Stored nv = Norm(v, line);
-  if (Line::IsZero(nv)) return Stored{};
-  const Stored d = Dot(u, v, line);
-  const Stored c = line.Store(line.X(d) / (line.X(nv) * line.X(nu)));
-  const Stored g = CosToDeg(c, line);
-  if (!Line::IsNegative(g)) return g;
-  return line.Store(line.X(g) + line.X(k180));
+inline Value Angle(const Vec& u, const Vec& v, Line& line) {
+  const Value nu = line.Norm(u);
+  if (nu == 0) return 0;
+  const Value nv = line.Norm(v);
+  if (nv == 0) return 0;
+  const Value d = line.Dot(u, v);
+  const Value c = line.Cosine(d, nv, nu);
+  const Value g = CosToDeg(c, line);
+  if ((g & kSignBit) == 0) return g;
+  return line.Sum(g, k180);
 }
 
 // One box: the fast conversion of a plain decimal text, or the procedure's
@@ -271,9 +359,9 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   const Vec sc{diff(v[kXc], v[kXs]), diff(v[kYc], v[kYs]), diff(v[kZc], v[kZs])};
   const Vec n1 = Cross(sb, sa, line);
   const Vec n2 = Cross(sc, sb, line);
-  const Stored a = Angle(n1, n2, line);
+  const Value a = Angle(n1, n2, line);
   if (!line.Decided(a)) return false;
-  angle = Line::ToReal6(a);
+  angle = nf::FromDouble(a);
   return true;
 }
 

@@ -103,4 +103,38 @@ inline bool ExactDifference(std::uint64_t a, std::uint64_t b, std::uint64_t& sto
   return RangeOfMagnitude(stored & ~kSign) == StoredRange::kInside;
 }
 
+// The store of every value within `error` of `approx`, when they all store
+// alike: true with it when no midpoint between two stored values (where the
+// 41st bit of the significand turns) lies that close to `approx`, and the
+// store is inside the range; false otherwise. `error` is an upper bound, not
+// negative; `approx` lies well inside the double range, between 2^-960 and
+// 2^1020, or is zero, which only an error of zero decides.
+//
+// In the double's last places, the 41st bit is bit 12 of the fraction: the
+// midpoint of the cell of 2^13 places that holds `approx` lies 4096 places
+// up from the cell's foot, the others a cell further. A cell at the foot of
+// a binade meets the binade below, whose places are half as wide: its
+// nearest midpoint there lies 2048 places down from the foot. So no midpoint
+// lies within min(|low - 4096|, 2048) places of `approx`, `low` being its
+// place in the cell.
+inline bool StoreWithin(double approx, double error, std::uint64_t& stored) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kCell = std::uint64_t{1} << kDroppedBits;  // 8192 places
+  const std::uint64_t bits = BitsOfDouble(approx);
+  const std::uint64_t magnitude = bits & ~kSign;
+  if (magnitude == 0) {
+    stored = 0;
+    return error == 0;
+  }
+  const std::uint64_t low = magnitude & (kCell - 1);
+  const std::uint64_t from_midpoint = low >= kCell / 2 ? low - kCell / 2 : kCell / 2 - low;
+  const std::uint64_t room = from_midpoint < kCell / 4 ? from_midpoint : kCell / 4;
+  // One place of `approx`: 2^(exponent - 52), a power of two exactly.
+  const std::uint64_t exponent = magnitude >> kDoubleFractionBits;
+  const double place = DoubleOfBits((exponent - kDoubleFractionBits) << kDoubleFractionBits);
+  if (!(error < static_cast<double>(room) * place)) return false;
+  stored = RoundToReal6(bits);
+  return RangeOfMagnitude(stored & ~kSign) == StoredRange::kInside;
+}
+
 }  // namespace numeric::fast
