@@ -365,4 +365,41 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   return true;
 }
 
+namespace detail {
+namespace {
+
+Vec ToVec(const TVector& v) { return {nf::AsDouble(v.x), nf::AsDouble(v.y), nf::AsDouble(v.z)}; }
+
+template <class Routine>
+std::optional<Real6> Alone(Routine routine) {
+  Line line;
+  const Value r = routine(line);
+  if (!line.Decided(r)) return std::nullopt;
+  return nf::FromDouble(r);
+}
+
+}  // namespace
+
+std::optional<Real6> Norm(const TVector& v) {
+  return Alone([&](Line& line) { return line.Norm(ToVec(v)); });
+}
+std::optional<Real6> CrossTerm(Real6 a, Real6 b, Real6 c, Real6 d) {
+  return Alone([&](Line& line) {
+    return line.CrossTerm(nf::AsDouble(a), nf::AsDouble(b), nf::AsDouble(c), nf::AsDouble(d));
+  });
+}
+std::optional<Real6> Dot(const TVector& u, const TVector& v) {
+  return Alone([&](Line& line) { return line.Dot(ToVec(u), ToVec(v)); });
+}
+std::optional<Real6> Cosine(Real6 d, Real6 nv, Real6 nu) {
+  return Alone([&](Line& line) {
+    return line.Cosine(nf::AsDouble(d), nf::AsDouble(nv), nf::AsDouble(nu));
+  });
+}
+std::optional<Real6> RadToDeg(Real6 r) {
+  return Alone([&](Line& line) { return line.RadToDeg(nf::AsDouble(r)); });
+}
+
+}  // namespace detail
+
 }  // namespace diedre::fast

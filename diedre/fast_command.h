@@ -16,6 +16,8 @@
 // conversions, 600 with the fast conversion too).
 #pragma once
 
+#include <optional>
+
 #include "diedre/command.h"
 
 namespace diedre::fast {
@@ -27,5 +29,17 @@ namespace diedre::fast {
 // procedure's conversion of a text throws, as the procedure would. At least
 // kTextPadding bytes after each text must be readable (see Padded).
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle);
+
+// Each routine of the fast path alone, on stored values, in a line of its
+// own, for the tests: the stored result, or nothing where the routine leaves
+// the line to the procedure (a value outside the stored range, an error
+// flag, which is then cleared).
+namespace detail {
+std::optional<Real6> Norm(const TVector& v);
+std::optional<Real6> CrossTerm(Real6 a, Real6 b, Real6 c, Real6 d);  // a b - c d
+std::optional<Real6> Dot(const TVector& u, const TVector& v);
+std::optional<Real6> Cosine(Real6 d, Real6 nv, Real6 nu);  // d / (nv nu)
+std::optional<Real6> RadToDeg(Real6 r);
+}  // namespace detail
 
 }  // namespace diedre::fast
