@@ -155,24 +155,33 @@ void Compare(const Routine& r, const char* kind, Tally& tally) {
   ASSERT_EQ(Hex(*got), Hex(*expected)) << r.name << " (" << kind << ")";
 }
 
-// Each routine on 4,000 ordinary operand sets and on those, among 3 x 10^6
-// drawn, whose double result lies within 12 places of a midpoint.
+// Each routine on 4,000 ordinary operand sets, then on 2,000 whose double
+// result lies within 12 places of a midpoint (where the bounds decide) and
+// 2,000 within 2 (where the double and the procedure fall on either side of
+// it now and then), each among at most 10^7 drawn.
 void Sweep(const Routine& r) {
   Rng rng{0x20261225};
-  Tally ordinary, near;
+  Tally ordinary, near, nearest;
   for (int i = 0; i < 4000; ++i) {
     r.operands(rng);
     Compare(r, "ordinary", ordinary);
     if (testing::Test::HasFatalFailure()) return;
   }
-  for (int i = 0; i < 3000000 && near.compared < 4000; ++i) {
-    if (PlacesFromMidpoint(r.operands(rng)) > 12) continue;
-    Compare(r, "near a midpoint", near);
+  for (int i = 0; i < 10000000 && (near.compared < 2000 || nearest.compared < 2000); ++i) {
+    const std::uint64_t places = PlacesFromMidpoint(r.operands(rng));
+    if (places <= 2 && nearest.compared < 2000) {
+      Compare(r, "within 2 places of a midpoint", nearest);
+    } else if (places <= 12 && near.compared < 2000) {
+      Compare(r, "within 12 places of a midpoint", near);
+    }
     if (testing::Test::HasFatalFailure()) return;
   }
-  EXPECT_GE(near.compared, 1000) << r.name << ": too few operands near a midpoint";
-  std::printf("[%s] %d of %d ordinary and %d of %d near a midpoint decided, all as the procedure\n",
-              r.name, ordinary.decided, ordinary.compared, near.decided, near.compared);
+  EXPECT_EQ(near.compared, 2000) << r.name << ": too few operands near a midpoint";
+  EXPECT_EQ(nearest.compared, 2000) << r.name << ": too few operands next to a midpoint";
+  std::printf("[%s] %d of %d ordinary, %d of %d near and %d of %d next to a midpoint decided, all "
+              "as the procedure\n",
+              r.name, ordinary.decided, ordinary.compared, near.decided, near.compared,
+              nearest.decided, nearest.compared);
 }
 
 TEST(FastRoutines, NormEqualsTheProcedure) {
