@@ -18,12 +18,14 @@ std::size_t g_size = 0;
 
 }  // namespace
 
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)
 unsigned UsedRegisters() {
   // The abridged tag byte of the FXSAVE area: one bit per register.
   alignas(16) unsigned char area[512];
   asm volatile("fxsave %0" : "=m"(area));
   return area[4];
 }
+#endif
 
 void SetCurrentInput(const std::uint8_t* data, std::size_t size) {
   g_data = data;
@@ -114,6 +116,11 @@ std::string ExpectedConvertMessage(std::string_view text) {
 }
 
 void CheckStartupState(std::string_view where) {
+#if defined(DIEDRE_EXTENDED_ENGINE_SOFT)
+  // The software engine keeps no state outside the contexts the code hands
+  // around: nothing to find here.
+  (void)where;
+#else
   const std::uint16_t cw = numeric::x87::ControlWord();
   const std::uint16_t sw = numeric::x87::StatusWord();
   const unsigned used = UsedRegisters();
@@ -125,6 +132,7 @@ void CheckStartupState(std::string_view where) {
                   cw, numeric::x87::kStartupControlWord, sw, used);
     Fail(std::string("the extended unit is not in its start-up state ") + std::string(where), buf);
   }
+#endif
 }
 
 BoxVerdict FirstFailingBox(const std::string_view* boxes, std::size_t count, char separator) {

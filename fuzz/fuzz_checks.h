@@ -37,13 +37,16 @@ std::size_t CodePoints(std::string_view text);
 // long-message text from 4055 code points on.
 std::string ExpectedConvertMessage(std::string_view text);
 
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)
 // The registers of the extended unit's stack that hold a value, one bit
 // each, as FXSAVE reports them (which changes nothing in the unit).
 unsigned UsedRegisters();
+#endif
 
 // The extended unit is as the program put it at start-up: the start-up
 // control word, no error flag pending, and an empty register stack (a value
-// left behind by an error would overflow the stack some commands later).
+// left behind by an error would overflow the stack some commands later). On
+// the software engine there is no such state, and nothing is checked.
 void CheckStartupState(std::string_view where);
 
 // An angle's text: only digits, the separator, "E" and "-" (the exponent of
@@ -67,10 +70,16 @@ std::string HexBytes(const numeric::Real6& r);
 std::string HexText(std::string_view text, std::size_t limit = 256);
 std::string HexExtended(long double x);
 
-// The fuzz targets run on x86 with the x87 engine: the core's Extended is
-// then the unit's long double, which the checks compute with.
+// The fuzz targets run on x86, where long double is the extended format,
+// which the checks compute with: on the x87 engine the core's Extended is
+// the unit's long double, on the software engine the same bits.
+#if defined(DIEDRE_EXTENDED_ENGINE_X87)
 inline long double Ld(const numeric::Extended& x) { return x.native(); }
 inline numeric::Extended Ext(long double x) { return numeric::Extended(x); }
+#else
+inline long double Ld(const numeric::Extended& x) { return numeric::soft::ToLongDouble(x.soft_value()); }
+inline numeric::Extended Ext(long double x) { return numeric::Extended(numeric::soft::FromLongDouble(x)); }
+#endif
 
 // The stored magnitude at and beyond which FromExtended raises the overflow
 // error ((2 - 2^-40) x 2^126 rounds up to 2^127), and below which it gives

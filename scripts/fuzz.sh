@@ -7,6 +7,9 @@
 #
 #   scripts/fuzz.sh                 every target, FUZZ_SECONDS each
 #   scripts/fuzz.sh command         only the named targets
+#
+# fast_path_soft is the fast_path target built on the software extended
+# engine (the fuzz-soft preset), with fast_path's corpus and regressions.
 #   FUZZ_SECONDS=300 scripts/fuzz.sh
 #   FUZZ_SEED=20261222 scripts/fuzz.sh command    replays a run
 #
@@ -37,13 +40,21 @@ if [ ${#targets[@]} -eq 0 ]; then
   for t in text_to_number command fast_path batch_line engine; do
     [ -x "$bin/fuzz_$t" ] && targets+=("$t")
   done
+  targets+=(fast_path_soft)
+fi
+if [[ " ${targets[*]} " == *" fast_path_soft "* ]]; then
+  echo "== The fast path on the software engine: configure and build"
+  cmake --preset fuzz-soft
+  cmake --build --preset fuzz-soft -j "$(nproc)"
 fi
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 summary=()
 for t in "${targets[@]}"; do
+  name=${t%_soft}  # the target's own name, for its corpus and regressions
   exe=$bin/fuzz_$t
+  [ "$name" = "$t" ] || exe=build/fuzz-soft/fuzz/fuzz_$name
   if [ ! -x "$exe" ]; then
     echo "no fuzz target $t" >&2
     exit 2
@@ -56,9 +67,9 @@ for t in "${targets[@]}"; do
 
   # Every input that ever failed first, each on its own.
   regressions=()
-  if [ -d "fuzz/regressions/$t" ]; then
+  if [ -d "fuzz/regressions/$name" ]; then
     while IFS= read -r -d '' f; do regressions+=("$f"); done \
-      < <(find "fuzz/regressions/$t" -type f ! -name '.*' -print0 | sort -z)
+      < <(find "fuzz/regressions/$name" -type f ! -name '.*' -print0 | sort -z)
   fi
   if [ ${#regressions[@]} -gt 0 ]; then
     echo "== $t: ${#regressions[@]} regression inputs"
@@ -75,13 +86,13 @@ for t in "${targets[@]}"; do
   seed_option=()
   if [ -n "$seed" ]; then
     seed_option=(-seed="$seed")
-    echo "== $t: fuzzing for $seconds s (max_len ${max_len[$t]:-4096}, seed $seed)"
+    echo "== $t: fuzzing for $seconds s (max_len ${max_len[$name]:-4096}, seed $seed)"
   else
-    echo "== $t: fuzzing for $seconds s (max_len ${max_len[$t]:-4096}, random seed)"
+    echo "== $t: fuzzing for $seconds s (max_len ${max_len[$name]:-4096}, random seed)"
   fi
   set +e
-  "$exe" "$corpus" "fuzz/corpus/$t" "${seed_option[@]}" \
-    -dict=fuzz/numbers.dict -max_len="${max_len[$t]:-4096}" -max_total_time="$seconds" \
+  "$exe" "$corpus" "fuzz/corpus/$name" "${seed_option[@]}" \
+    -dict=fuzz/numbers.dict -max_len="${max_len[$name]:-4096}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     > "$log" 2>&1
   rc=$?

@@ -3,17 +3,33 @@
 # libFuzzer. Built by the gcc, clang and sanitize presets.
 #
 # Their checks read the x87 unit's own state (its control word, its register
-# stack), so they are the x87 engine's.
-if(NOT DIEDRE_EXTENDED_ENGINE STREQUAL "x87")
-  return()
-endif()
-
+# stack), so they are the x87 engine's; on the software engine only the fast
+# path's replay runs, its own fast path against the procedure, where long
+# double is the extended format (x86).
 set(_hardening_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 
 add_library(hardening_fuzz_checks STATIC ${_fuzz_dir}/fuzz_checks.cpp ${_fuzz_dir}/fuzz_checks.h)
 target_link_libraries(hardening_fuzz_checks PUBLIC diedre_numeric)
 diedre_target_options(hardening_fuzz_checks)
+
+# Each fuzz target's LLVMFuzzerTestOneInput, fed every file of its seed corpus
+# and of its regressions (every input that ever failed).
+function(hardening_replay name)
+  add_executable(replay_${name} ${_fuzz_dir}/${name}_fuzz.cpp ${_hardening_dir}/replay_main.cpp)
+  target_link_libraries(replay_${name} PRIVATE hardening_fuzz_checks ${ARGN})
+  diedre_target_options(replay_${name})
+  add_test(NAME hardening.replay.${name}
+           COMMAND replay_${name} ${_fuzz_dir}/corpus/${name} ${_fuzz_dir}/regressions/${name})
+  set_tests_properties(hardening.replay.${name} PROPERTIES LABELS hardening)
+endfunction()
+
+if(NOT DIEDRE_EXTENDED_ENGINE STREQUAL "x87")
+  if(DIEDRE_HAS_X87_LONG_DOUBLE)  # the checks compute in long double, that format
+    hardening_replay(fast_path diedre_core)
+  endif()
+  return()
+endif()
 
 if(NOT WIN32)  # the isolation tests run cases in child processes (fork)
   add_executable(hardening_tests
@@ -27,17 +43,6 @@ if(NOT WIN32)  # the isolation tests run cases in child processes (fork)
   diedre_target_options(hardening_tests)
   gtest_discover_tests(hardening_tests PROPERTIES LABELS hardening DISCOVERY_TIMEOUT 60)
 endif()
-
-# Each fuzz target's LLVMFuzzerTestOneInput, fed every file of its seed corpus
-# and of its regressions (every input that ever failed).
-function(hardening_replay name)
-  add_executable(replay_${name} ${_fuzz_dir}/${name}_fuzz.cpp ${_hardening_dir}/replay_main.cpp)
-  target_link_libraries(replay_${name} PRIVATE hardening_fuzz_checks ${ARGN})
-  diedre_target_options(replay_${name})
-  add_test(NAME hardening.replay.${name}
-           COMMAND replay_${name} ${_fuzz_dir}/corpus/${name} ${_fuzz_dir}/regressions/${name})
-  set_tests_properties(hardening.replay.${name} PROPERTIES LABELS hardening)
-endfunction()
 
 hardening_replay(text_to_number diedre_numeric)
 hardening_replay(command diedre_core)
