@@ -41,8 +41,9 @@ struct Vec {
 };
 
 // The procedure's routines on stored values, step by step in the line's
-// unit, each norm computed once. The x87 engine's line takes them as they
-// are; the software engine's tries a shorter way first.
+// unit, each norm computed once: where the shorter ways below leave the store
+// in doubt, and for the arccosine, whose square root and quotient go on
+// unstored to the arctangent.
 
 template <class Line>
 Value NormInUnit(const Vec& v, Line& line) {
@@ -108,16 +109,6 @@ class Line {
   // ToExtended: the double loaded exactly.
   InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(std::bit_cast<double>(v)))}; }
 
-  // Every routine by the procedure's operations, each as one instruction of
-  // the unit.
-  Value Diff(Value a, Value b) { return Store(X(a) - X(b)); }
-  Value Sum(Value a, Value b) { return Store(X(a) + X(b)); }
-  Value Norm(const Vec& v) { return NormInUnit(v, *this); }
-  Value CrossTerm(Value a, Value b, Value c, Value d) { return CrossTermInUnit(a, b, c, d, *this); }
-  Value Dot(const Vec& u, const Vec& v) { return DotInUnit(u, v, *this); }
-  Value Cosine(Value d, Value nv, Value nu) { return CosineInUnit(d, nv, nu, *this); }
-  Value RadToDeg(Value r) { return RadToDegInUnit(r, *this); }
-
   Value Store(const Extended& value) {
     const long double x = value.native();
     const auto bits = std::bit_cast<Value>(static_cast<double>(x));
@@ -170,32 +161,12 @@ class Line {
 
 #else  // the software engine
 
-// The extended number nearest to 1/pi, as a double (within one unit in its
-// last place, which the error bounds below allow for).
-constexpr double kInvPiDouble =
-    static_cast<double>((kInvPiBits.significand >> 11) + ((kInvPiBits.significand >> 10) & 1)) *
-    0x1p-54;
-static_assert(kInvPiBits.sign_exponent == 0x3FFD, "1/pi's significand times 2^-65");
-
-// One line on the software engine, in a context of its own. Each routine
-// whose result is stored at once is first computed in double precision
-// with a bound on its distance from the procedure's extended result: when no
-// midpoint between two stored values lies within it, both store alike
-// (numeric::fast::StoreWithin), and the unit is not needed. Otherwise, and
-// for the arccosine, whose square root and quotient go on unstored to the
-// arctangent, the routine runs step by step in the unit.
-//
-// Each bound allows one unit in the last place of the double for every
-// operation (2^-52 of its result, so that any rounding mode is covered), the
-// procedure's own roundings (2^-64 each, far less), and the rounding of the
-// bound itself, with room to spare: for n operations on terms of one sign,
-// the result's relative error is below n x 2^-52; for a difference, the
-// bound is on the terms' magnitudes. No operand comes near the ends of the
-// double range: stored values lie between 2^-128 and 2^127.
-//
-// A value beyond the stored range (the overflow error, or not finite) and a
-// non-zero one below it (which stores as zero) are only noted, and the line
-// is then left to the procedure, as an error flag leaves it.
+// One line on the software engine, in a context of its own: each value
+// loaded from its double by moving the fields, and each store FromExtended's
+// rounding on the 64-bit significand. A value beyond the stored range (the
+// overflow error, or not finite) and a non-zero one below it (which stores as
+// zero) are only noted, and the line is then left to the procedure, as an
+// error flag leaves it.
 class Line {
  public:
   // ToExtended: exact, no flag. A stored double is zero or normal, its
@@ -231,112 +202,142 @@ class Line {
     return PackDouble((x.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
   }
 
-  // A difference or a sum of two stored values: by the double operation
-  // where that is exact (coordinates of one drawing are seldom far enough
-  // apart for it not to be).
-  Value Diff(Value a, Value b) {
-    Value stored;
-    if (nf::ExactDifference(a, b, stored)) return stored;
-    return Store(X(a) - X(b));
-  }
-  Value Sum(Value a, Value b) {
-    Value stored;
-    if (nf::ExactDifference(a, b ^ kSignBit, stored)) return stored;
-    return Store(X(a) + X(b));
-  }
-
-  // Three products and two sums of terms of one sign, then a square root
-  // (which halves the sum's relative error): within 2.51 x 2^-52 of it.
-  Value Norm(const Vec& v) {
-    const double x = D(v.x), y = D(v.y), z = D(v.z);
-    double t = x * x;
-    t = y * y + t;
-    t = z * z + t;
-    const double root = std::sqrt(t);
-    Value stored;
-    if (nf::StoreWithin(root, root * (3 * kUlp), stored)) return stored;
-    return NormInUnit(v, *this);
-  }
-
-  // a b - c d: each product within 2^-52 of itself, the difference within
-  // 2^-52 of itself, so within 2^-52 (|a b| + |c d| + |a b - c d|) in all.
-  Value CrossTerm(Value a, Value b, Value c, Value d) {
-    const double p = D(a) * D(b), q = D(c) * D(d);
-    const double r = p - q;
-    Value stored;
-    if (nf::StoreWithin(r, (std::fabs(p) + std::fabs(q) + std::fabs(r)) * (2 * kUlp), stored)) {
-      return stored;
-    }
-    return CrossTermInUnit(a, b, c, d, *this);
-  }
-
-  // Three products and two sums: within 2^-52 (2 |p1| + 2 |p2| + |p3| + |t|).
-  Value Dot(const Vec& u, const Vec& v) {
-    const double p1 = D(u.x) * D(v.x), p2 = D(u.y) * D(v.y), p3 = D(u.z) * D(v.z);
-    double t = p1;
-    t = p2 + t;
-    t = p3 + t;
-    const double bound = (std::fabs(p1) + std::fabs(p2) + std::fabs(p3) + std::fabs(t)) * (4 * kUlp);
-    Value stored;
-    if (nf::StoreWithin(t, bound, stored)) return stored;
-    return DotInUnit(u, v, *this);
-  }
-
-  // A product and a quotient: within 2.01 x 2^-52 of the result.
-  Value Cosine(Value d, Value nv, Value nu) {
-    const double c = D(d) / (D(nv) * D(nu));
-    Value stored;
-    if (nf::StoreWithin(c, std::fabs(c) * (3 * kUlp), stored)) return stored;
-    return CosineInUnit(d, nv, nu, *this);
-  }
-
-  // The product by 180 is exact (40 bits by 6); then by 1/pi, itself within
-  // 2^-52 of the procedure's constant: within 2.01 x 2^-52 of the result.
-  Value RadToDeg(Value r) {
-    const double g = D(r) * D(k180) * kInvPiDouble;
-    Value stored;
-    if (nf::StoreWithin(g, std::fabs(g) * (3 * kUlp), stored)) return stored;
-    return RadToDegInUnit(r, *this);
-  }
-
   // True when no store left the range and no error flag was raised.
   bool Decided(Value /*last*/) {
     return !out_of_range_ && (unit_.FlagsAfter(Extended()) & extended::kErrorFlags) == 0;
   }
 
  private:
-  static constexpr double kUlp = 0x1p-52;
-  static double D(Value v) { return nf::DoubleOfBits(v); }
-
   numeric::ExtendedContext unit_;
   bool out_of_range_ = false;
 };
 
 #endif
 
-// The command's steps, each engine's line computing each routine.
+// The extended number nearest to 1/pi, as a double (within one unit in its
+// last place, which the error bounds below allow for).
+constexpr double kInvPiDouble =
+    static_cast<double>((kInvPiBits.significand >> 11) + ((kInvPiBits.significand >> 10) & 1)) *
+    0x1p-54;
+static_assert(kInvPiBits.sign_exponent == 0x3FFD, "1/pi's significand times 2^-65");
+
+// The routines whose result is stored at once, on either engine: each is
+// first computed in double precision with a bound on its distance from the
+// procedure's extended result. When no midpoint between two stored values
+// lies within it, both store alike (numeric::fast::StoreWithin), and the
+// unit is not needed; otherwise the routine runs step by step in the line's
+// unit. The double arithmetic is IEEE's on every target (SSE2, Advanced
+// SIMD, WebAssembly), apart from the extended unit and its flags.
+//
+// Each bound allows one unit in the last place of the double for every
+// operation (2^-52 of its result, so that any rounding mode is covered), the
+// procedure's own roundings (2^-64 each, far less), and the rounding of the
+// bound itself, with room to spare: for n operations on terms of one sign,
+// the result's relative error is below n x 2^-52; for a difference, the
+// bound is on the terms' magnitudes. No operand comes near the ends of the
+// double range: stored values lie between 2^-128 and 2^127.
+
+constexpr double kUlp = 0x1p-52;
+inline double D(Value v) { return nf::DoubleOfBits(v); }
+
+// A difference or a sum of two stored values: by the double operation where
+// that is exact (coordinates of one drawing are seldom far enough apart for
+// it not to be).
+template <class Line>
+Value Diff(Value a, Value b, Line& line) {
+  Value stored;
+  if (nf::ExactDifference(a, b, stored)) return stored;
+  return line.Store(line.X(a) - line.X(b));
+}
+template <class Line>
+Value Sum(Value a, Value b, Line& line) {
+  Value stored;
+  if (nf::ExactDifference(a, b ^ kSignBit, stored)) return stored;
+  return line.Store(line.X(a) + line.X(b));
+}
+
+// Three products and two sums of terms of one sign, then a square root
+// (which halves the sum's relative error): within 2.51 x 2^-52 of it.
+template <class Line>
+Value Norm(const Vec& v, Line& line) {
+  const double x = D(v.x), y = D(v.y), z = D(v.z);
+  double t = x * x;
+  t = y * y + t;
+  t = z * z + t;
+  const double root = std::sqrt(t);
+  Value stored;
+  if (nf::StoreWithin(root, root * (3 * kUlp), stored)) return stored;
+  return NormInUnit(v, line);
+}
+
+// a b - c d: each product within 2^-52 of itself, the difference within
+// 2^-52 of itself, so within 2^-52 (|a b| + |c d| + |a b - c d|) in all.
+template <class Line>
+Value CrossTerm(Value a, Value b, Value c, Value d, Line& line) {
+  const double p = D(a) * D(b), q = D(c) * D(d);
+  const double r = p - q;
+  Value stored;
+  if (nf::StoreWithin(r, (std::fabs(p) + std::fabs(q) + std::fabs(r)) * (2 * kUlp), stored)) {
+    return stored;
+  }
+  return CrossTermInUnit(a, b, c, d, line);
+}
+
+// Three products and two sums: within 2^-52 (2 |p1| + 2 |p2| + |p3| + |t|).
+template <class Line>
+Value Dot(const Vec& u, const Vec& v, Line& line) {
+  const double p1 = D(u.x) * D(v.x), p2 = D(u.y) * D(v.y), p3 = D(u.z) * D(v.z);
+  double t = p1;
+  t = p2 + t;
+  t = p3 + t;
+  const double bound = (std::fabs(p1) + std::fabs(p2) + std::fabs(p3) + std::fabs(t)) * (4 * kUlp);
+  Value stored;
+  if (nf::StoreWithin(t, bound, stored)) return stored;
+  return DotInUnit(u, v, line);
+}
+
+// A product and a quotient: within 2.01 x 2^-52 of the result.
+template <class Line>
+Value Cosine(Value d, Value nv, Value nu, Line& line) {
+  const double c = D(d) / (D(nv) * D(nu));
+  Value stored;
+  if (nf::StoreWithin(c, std::fabs(c) * (3 * kUlp), stored)) return stored;
+  return CosineInUnit(d, nv, nu, line);
+}
+
+// The product by 180 is exact (40 bits by 6); then by 1/pi, itself within
+// 2^-52 of the procedure's constant: within 2.01 x 2^-52 of the result.
+template <class Line>
+Value RadToDeg(Value r, Line& line) {
+  const double g = D(r) * D(k180) * kInvPiDouble;
+  Value stored;
+  if (nf::StoreWithin(g, std::fabs(g) * (3 * kUlp), stored)) return stored;
+  return RadToDegInUnit(r, line);
+}
+
+// The command's steps.
 
 inline Vec Cross(const Vec& u, const Vec& v, Line& line) {
-  return {line.CrossTerm(u.y, v.z, u.z, v.y), line.CrossTerm(u.z, v.x, u.x, v.z),
-          line.CrossTerm(u.x, v.y, u.y, v.x)};
+  return {CrossTerm(u.y, v.z, u.z, v.y, line), CrossTerm(u.z, v.x, u.x, v.z, line),
+          CrossTerm(u.x, v.y, u.y, v.x, line)};
 }
 
 inline Value CosToDeg(Value c, Line& line) {
   if (c == kMinusOne) return k180;
   const Value r = c == 0 ? kHalfPi : ArcCosInUnit(c, line);  // pi/2 for a cosine of 0
-  return line.RadToDeg(r);
+  return RadToDeg(r, line);
 }
 
 inline Value Angle(const Vec& u, const Vec& v, Line& line) {
-  const Value nu = line.Norm(u);
+  const Value nu = Norm(u, line);
   if (nu == 0) return 0;
-  const Value nv = line.Norm(v);
+  const Value nv = Norm(v, line);
   if (nv == 0) return 0;
-  const Value d = line.Dot(u, v);
-  const Value c = line.Cosine(d, nv, nu);
+  const Value d = Dot(u, v, line);
+  const Value c = Cosine(d, nv, nu, line);
   const Value g = CosToDeg(c, line);
   if ((g & kSignBit) == 0) return g;
-  return line.Sum(g, k180);
+  return Sum(g, k180, line);
 }
 
 // One box: the fast conversion of a plain decimal text, or the procedure's
@@ -353,7 +354,7 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   std::array<Value, kCoordinateCount> v;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) v[i] = Box(texts[i], separator);
   Line line;
-  const auto diff = [&line](Value a, Value b) { return line.Diff(a, b); };
+  const auto diff = [&line](Value a, Value b) { return Diff(a, b, line); };
   const Vec sa{diff(v[kXa], v[kXs]), diff(v[kYa], v[kYs]), diff(v[kZa], v[kZs])};
   const Vec sb{diff(v[kXb], v[kXs]), diff(v[kYb], v[kYs]), diff(v[kZb], v[kZs])};
   const Vec sc{diff(v[kXc], v[kXs]), diff(v[kYc], v[kYs]), diff(v[kZc], v[kZs])};
@@ -381,23 +382,23 @@ std::optional<Real6> Alone(Routine routine) {
 }  // namespace
 
 std::optional<Real6> Norm(const TVector& v) {
-  return Alone([&](Line& line) { return line.Norm(ToVec(v)); });
+  return Alone([&](Line& line) { return Norm(ToVec(v), line); });
 }
 std::optional<Real6> CrossTerm(Real6 a, Real6 b, Real6 c, Real6 d) {
   return Alone([&](Line& line) {
-    return line.CrossTerm(nf::AsDouble(a), nf::AsDouble(b), nf::AsDouble(c), nf::AsDouble(d));
+    return CrossTerm(nf::AsDouble(a), nf::AsDouble(b), nf::AsDouble(c), nf::AsDouble(d), line);
   });
 }
 std::optional<Real6> Dot(const TVector& u, const TVector& v) {
-  return Alone([&](Line& line) { return line.Dot(ToVec(u), ToVec(v)); });
+  return Alone([&](Line& line) { return Dot(ToVec(u), ToVec(v), line); });
 }
 std::optional<Real6> Cosine(Real6 d, Real6 nv, Real6 nu) {
   return Alone([&](Line& line) {
-    return line.Cosine(nf::AsDouble(d), nf::AsDouble(nv), nf::AsDouble(nu));
+    return Cosine(nf::AsDouble(d), nf::AsDouble(nv), nf::AsDouble(nu), line);
   });
 }
 std::optional<Real6> RadToDeg(Real6 r) {
-  return Alone([&](Line& line) { return line.RadToDeg(nf::AsDouble(r)); });
+  return Alone([&](Line& line) { return RadToDeg(nf::AsDouble(r), line); });
 }
 
 }  // namespace detail

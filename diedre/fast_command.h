@@ -10,19 +10,20 @@
 // it arises. A text that is not plain decimal is converted by the procedure's
 // own conversion, in its turn, so the order of the errors is unchanged.
 //
-// The steps are written once; each engine's line computes the routines. The
-// x87 engine's runs them on the unit. The software engine's computes each
-// routine whose result is stored at once in double precision with a bound
-// on its error, and runs the unit's steps only where the bound leaves the
-// store in doubt, and for the arccosine (diedre/fast_command.cpp).
+// The steps are written once, for both engines. Each routine whose result is
+// stored at once is first computed in double precision with a bound on its
+// error, and runs on the extended unit (the x87's or the software one) only
+// where the bound leaves the store in doubt; the arccosine always runs on it
+// (diedre/fast_command.cpp).
 //
 // Measured gain (10^6 lines of the companion's benchmark input, one thread):
 // on the x87 engine about 750 ns a line beside the procedure's vectors and
 // angle (3,000 ns a line for the procedure alone, 2,250 with this path and
-// the procedure's conversions, 600 with the fast conversion too); on the
-// software engine, 1,920 ns a line with the fast conversion alone in front
-// of the procedure, 1,375 with this path on the unit, 610 to 800 with the
-// double precision routines.
+// the procedure's conversions, 600 with the fast conversion too), and some
+// 6% more with the double precision routines; on the software engine,
+// 1,920 ns a line with the fast conversion alone in front of the procedure,
+// 1,375 with this path on the unit, 570 to 800 with the double precision
+// routines.
 #pragma once
 
 #include <optional>
