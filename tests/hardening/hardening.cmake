@@ -6,6 +6,10 @@
 # stack), so they are the x87 engine's; on the software engine only the fast
 # path's replay runs, its own fast path against the procedure, where long
 # double is the extended format (x86).
+if(NOT DIEDRE_HAS_X87_LONG_DOUBLE)  # the checks compute in long double, that format
+  return()
+endif()
+
 set(_hardening_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 
@@ -25,9 +29,7 @@ function(hardening_replay name)
 endfunction()
 
 if(NOT DIEDRE_EXTENDED_ENGINE STREQUAL "x87")
-  if(DIEDRE_HAS_X87_LONG_DOUBLE)  # the checks compute in long double, that format
-    hardening_replay(fast_path diedre_core)
-  endif()
+  hardening_replay(fast_path diedre_core)
   return()
 endif()
 
