@@ -1,6 +1,5 @@
 #include "diedre/fast_command.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
