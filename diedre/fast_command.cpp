@@ -1,7 +1,6 @@
 #include "diedre/fast_command.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -37,6 +36,44 @@ constexpr Value PackDouble(bool negative, int biased, std::uint64_t significand4
 
 struct Vec {
   Value x, y, z;
+};
+
+// FromExtended's rounding on the 80 bits, as a double; zero (of either sign)
+// as 0, as the six-byte format keeps it, and any value outside the stored
+// range as 1, which is outside it too. Apart, and not inlined, so that the
+// stores stay in registers.
+[[gnu::noinline]] Value RoundExactly(const extended::Bits& b) {
+  const int biased = b.sign_exponent & extended::kExponentMask;
+  if (b.significand == 0) return 0;
+  if (biased == 0) return 1;  // an extended denormal: far below the stored range
+  const numeric::RoundedSignificand rounded =
+      numeric::RoundExtendedSignificand(b.significand, biased - extended::kExponentBias);
+  const int e = rounded.exponent + numeric::Real6::kExponentBias;
+  if (numeric::RangeOf(e) != numeric::StoredRange::kInside) return 1;  // infinities and NaNs too
+  return PackDouble((b.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
+}
+
+// A line's stores, on either engine. A value beyond the stored range (the
+// overflow error) and a non-zero one below it (which stores as zero) are only
+// noted: they are rare, and the line is then left to the procedure, so that
+// no test on the range lies in the way of the arithmetic. Every value stored
+// is folded into `seen`, which the x87 engine's status read takes as its
+// input, so that the read comes after every operation.
+class Notes {
+ public:
+  Value Note(Value v) {
+    const Value magnitude = v & ~kSignBit;
+    out_of_range_ |=
+        magnitude != 0 && nf::RangeOfMagnitude(magnitude) != numeric::StoredRange::kInside;
+    seen_ |= v;
+    return v;
+  }
+  bool out_of_range() const { return out_of_range_; }
+  Value seen() const { return seen_; }
+
+ private:
+  Value seen_ = 0;
+  bool out_of_range_ = false;
 };
 
 // The procedure's routines on stored values, step by step in the line's
@@ -92,12 +129,7 @@ Value RadToDegInUnit(Value r, Line& line) {
 #if defined(DIEDRE_EXTENDED_ENGINE_X87)
 
 // One line on the x87 unit: each value loaded as its double, and each store
-// FromExtended's rounding. A value beyond the stored range (the overflow
-// error) and a non-zero one below it (which stores as zero) are only noted:
-// they are rare, and the line is then left to the procedure, so that no test
-// on the range lies in the way of the arithmetic. Every value stored is
-// folded into `seen_`, which the status read takes as its input, so that the
-// read comes after every operation.
+// FromExtended's rounding.
 //
 // The value goes out through a double, in the unit's rounding to nearest:
 // its top 53 bits then hold the extended value's top 41 bits unless the
@@ -106,23 +138,23 @@ Value RadToDegInUnit(Value r, Line& line) {
 class Line {
  public:
   // ToExtended: the double loaded exactly.
-  InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(std::bit_cast<double>(v)))}; }
+  InUnit X(Value v) { return {unit_, Extended(static_cast<long double>(nf::DoubleOfBits(v)))}; }
 
   Value Store(const Extended& value) {
     const long double x = value.native();
-    const auto bits = std::bit_cast<Value>(static_cast<double>(x));
-    if ((bits & 0xFFF) == 0 && static_cast<long double>(std::bit_cast<double>(bits)) != x) {
-      return Note(RoundExactly(x));
+    const Value bits = nf::BitsOfDouble(static_cast<double>(x));
+    if ((bits & 0xFFF) == 0 && static_cast<long double>(nf::DoubleOfBits(bits)) != x) {
+      return notes_.Note(RoundExactly(value.Bits()));
     }
-    return Note(nf::RoundToReal6(bits));
+    return notes_.Note(nf::RoundToReal6(bits));
   }
 
   // True when no store left the range and the unit raised no error; the
   // flags are otherwise cleared, for the procedure. `last` is the line's
   // result, which the status read waits for.
   bool Decided(Value last) {
-    const std::uint16_t status = numeric::x87::StatusAfter(seen_ | last);
-    if (out_of_range_ || (status & extended::kErrorFlags) != 0) {
+    const std::uint16_t status = numeric::x87::StatusAfter(notes_.seen() | last);
+    if (notes_.out_of_range() || (status & extended::kErrorFlags) != 0) {
       numeric::x87::ClearFlags();
       return false;
     }
@@ -130,85 +162,34 @@ class Line {
   }
 
  private:
-  Value Note(Value v) {
-    const Value magnitude = v & ~kSignBit;
-    out_of_range_ |=
-        magnitude != 0 && nf::RangeOfMagnitude(magnitude) != numeric::StoredRange::kInside;
-    seen_ |= v;
-    return v;
-  }
-
-  // The 80 bits rounded as the store rounds them, as a double; zero as 0, and
-  // any value outside the stored range as 1, which is outside it too. Apart,
-  // and not inlined, so that the stores stay in registers.
-  [[gnu::noinline]] static Value RoundExactly(long double x) {
-    const extended::Bits b = numeric::x87::BitsOf(x);
-    const int biased = b.sign_exponent & extended::kExponentMask;
-    if (b.significand == 0) return 0;
-    if (biased == 0) return 1;  // an extended denormal: far below the stored range
-    const numeric::RoundedSignificand rounded = numeric::RoundExtendedSignificand(
-        b.significand, biased - extended::kExponentBias);
-    const int e = rounded.exponent + numeric::Real6::kExponentBias;
-    if (numeric::RangeOf(e) != numeric::StoredRange::kInside) return 1;
-    return PackDouble((b.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
-  }
-
   numeric::ExtendedContext unit_;
-  Value seen_ = 0;
-  bool out_of_range_ = false;
+  Notes notes_;
 };
 
 #else  // the software engine
 
 // One line on the software engine, in a context of its own: each value
-// loaded from its double by moving the fields, and each store FromExtended's
-// rounding on the 64-bit significand. A value beyond the stored range (the
-// overflow error, or not finite) and a non-zero one below it (which stores as
-// zero) are only noted, and the line is then left to the procedure, as an
-// error flag leaves it.
+// loaded as the unit loads a double, and each store FromExtended's rounding
+// on the 80 bits.
 class Line {
  public:
-  // ToExtended: exact, no flag. A stored double is zero or normal, its
-  // exponent well inside the extended range.
+  // ToExtended: exact, no flag, for the zero or normal double of a stored
+  // value.
   InUnit X(Value v) {
-    if ((v & ~kSignBit) == 0) return {unit_, Extended()};
-    constexpr int kBiasShift = extended::kExponentBias - 1023;
-    constexpr unsigned kFractionShift = extended::kSignificandBits - 1 - nf::kDoubleFractionBits;
-    const auto biased = static_cast<int>((v >> nf::kDoubleFractionBits) & nf::kDoubleExponentMask);
-    const numeric::soft::Value x{
-        (std::uint64_t{1} << 63) | (v << kFractionShift),
-        static_cast<std::uint16_t>(((v >> 48) & extended::kSignBit) |
-                                   static_cast<Value>(biased + kBiasShift))};
-    return {unit_, Extended(x)};
+    numeric::soft::Flags none;
+    return {unit_, Extended(numeric::soft::FromDouble(nf::DoubleOfBits(v), none))};
   }
 
-  // Every zero, of either sign, as the one zero, as the six-byte format
-  // keeps it.
-  Value Store(const Extended& value) {
-    const numeric::soft::Value x = value.soft_value();
-    const int biased = x.sign_exponent & extended::kExponentMask;
-    if (biased == 0) {  // a zero, or a denormal far below the stored range
-      out_of_range_ |= x.significand != 0;
-      return 0;
-    }
-    const numeric::RoundedSignificand rounded =
-        numeric::RoundExtendedSignificand(x.significand, biased - extended::kExponentBias);
-    const int e = rounded.exponent + numeric::Real6::kExponentBias;
-    if (numeric::RangeOf(e) != numeric::StoredRange::kInside) {  // infinities and NaNs too
-      out_of_range_ = true;
-      return 0;
-    }
-    return PackDouble((x.sign_exponent & extended::kSignBit) != 0, e, rounded.significand);
-  }
+  Value Store(const Extended& value) { return notes_.Note(RoundExactly(value.Bits())); }
 
   // True when no store left the range and no error flag was raised.
   bool Decided(Value /*last*/) {
-    return !out_of_range_ && (unit_.FlagsAfter(Extended()) & extended::kErrorFlags) == 0;
+    return !notes_.out_of_range() && (unit_.FlagsAfter(Extended()) & extended::kErrorFlags) == 0;
   }
 
  private:
   numeric::ExtendedContext unit_;
-  bool out_of_range_ = false;
+  Notes notes_;
 };
 
 #endif
