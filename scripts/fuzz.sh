@@ -7,11 +7,11 @@
 #
 #   scripts/fuzz.sh                 every target, FUZZ_SECONDS each
 #   scripts/fuzz.sh command         only the named targets
+#   FUZZ_SECONDS=300 scripts/fuzz.sh
+#   FUZZ_SEED=20261222 scripts/fuzz.sh command    replays a run
 #
 # fast_path_soft is the fast_path target built on the software extended
 # engine (the fuzz-soft preset), with fast_path's corpus and regressions.
-#   FUZZ_SECONDS=300 scripts/fuzz.sh
-#   FUZZ_SEED=20261222 scripts/fuzz.sh command    replays a run
 #
 # FUZZ_SECONDS defaults to 60, and to 30 when CI=true. The seed follows
 # scripts/seed.sh: FUZZ_SEED, a fixed one under CI=true, a new one otherwise.
