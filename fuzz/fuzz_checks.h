@@ -3,7 +3,7 @@
 //
 // A violation prints what was expected, what came out and the input in hex,
 // then aborts: libFuzzer keeps the input as a crash, the replay test fails.
-// The expected messages are written out here on their own, not taken from the
+// The expected messages are the tests' own literals, not taken from the
 // core, so that a changed message text is caught as well.
 #pragma once
 
@@ -13,13 +13,15 @@
 #include <string_view>
 
 #include "numeric/real6.h"
+#include "tests/support/messages.h"
 
 namespace fuzz {
 
-inline constexpr std::string_view kConvertTail = "' n'est pas une valeur flottante correcte";
-inline constexpr std::string_view kFormatTooLong = "Résultat de Format supérieur à 4096 caractères";
-inline constexpr std::string_view kOverflow = "Débordement flottant";
-inline constexpr std::string_view kInvalidOp = "Opération flottante incorrecte";
+// The tests' own literals (tests/support/messages.h).
+using test_messages::kFormatTooLong;
+using test_messages::kInvalidOp;
+using test_messages::kOverflow;
+inline const std::string& kConvertTail = test_messages::kNotAFloat;
 // The longest rejected text still quoted in its message, in code points.
 inline constexpr std::size_t kLongestQuotedText = 4054;
 
