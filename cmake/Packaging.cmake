@@ -151,14 +151,14 @@ if(NOT WIN32)
 Diedre computes the dihedral angle between two planes in space that share
 an edge, from the coordinates of four points: the window diedre and the
 command diedre-cli, for the command line and batches. Every number is kept
-in a six-byte real format rounded over the x87 80-bit extended arithmetic,
-so the digits shown are exactly those that format gives. The programs and
+in a six-byte real format rounded over the 80-bit extended arithmetic, so
+the digits shown are exactly those that format gives. The programs and
 their manual pages are in French.
 
 Diedre calcule l'angle dièdre de deux plans de l'espace qui partagent une
 arête, à partir des coordonnées de quatre points : la fenêtre diedre et la
 commande diedre-cli, en ligne de commande et par lots. Chaque nombre est
 gardé dans un format réel de six octets arrondi sur l'arithmétique étendue
-x87 de 80 bits : les chiffres affichés sont exactement ceux de ce format.")
+de 80 bits : les chiffres affichés sont exactement ceux de ce format.")
   include(CPack)
 endif()

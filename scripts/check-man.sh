@@ -28,14 +28,28 @@ for page in "$@"; do
     || fail "$page: groff failed: $(cat "$work/$name.groff.err")"
   [ ! -s "$work/$name.groff.err" ] || fail "$page: groff warns: $(cat "$work/$name.groff.err")"
 
-  # man itself, in a UTF-8 locale, as a reader runs it.
-  LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man --warnings -l "$source" >"$work/$name.man" \
-    2>"$work/$name.man.err" || fail "$page: man failed: $(cat "$work/$name.man.err")"
-  [ ! -s "$work/$name.man.err" ] || fail "$page: man warns: $(cat "$work/$name.man.err")"
-  # Read as UTF-8, the French letters come out whole; read as Latin-1, each
-  # would show as two characters ("Ã©").
-  grep -q 'é' "$work/$name.man" || fail "$page: no 'é' in what man shows"
-  ! grep -q 'Ã' "$work/$name.man" || fail "$page: man shows the UTF-8 bytes as Latin-1"
+  # man itself, as a reader runs it: in the C locale that a minimal system
+  # has (no LANG), where man renders in ASCII and every character the page
+  # writes must have a form there, and in two UTF-8 locales. A character
+  # with no such form is a troff warning ("can't find special character")
+  # and a hole in the text.
+  for locale in C C.UTF-8 fr_FR.UTF-8; do
+    shown=$work/$name.man.$locale
+    LC_ALL=$locale MANWIDTH=80 MANPAGER=cat man --warnings -l "$source" >"$shown" \
+      2>"$shown.err" || fail "$page: man failed in $locale: $(cat "$shown.err")"
+    [ ! -s "$shown.err" ] || fail "$page: man warns in $locale: $(cat "$shown.err")"
+    if [ "$locale" = C ]; then
+      # The French letters lose their accents, never the letter.
+      grep -q 'degres' "$shown" || fail "$page: no 'degres' in what man shows in C"
+      ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$shown" || fail "$page: man shows non-ASCII bytes in C"
+    else
+      # Read as UTF-8, the French letters come out whole; read as Latin-1,
+      # each would show as two characters ("Ã©").
+      grep -q 'é' "$shown" || fail "$page: no 'é' in what man shows in $locale"
+      ! grep -q 'Ã' "$shown" || fail "$page: man shows the UTF-8 bytes as Latin-1 in $locale"
+    fi
+  done
+  cp "$work/$name.man.C.UTF-8" "$work/$name.man"
 
   # Every backslash shown is one the page writes as \e.
   wanted=$(grep -v '^\.\\"' "$source" | { grep -o '\\e' || true; } | wc -l)
