@@ -141,7 +141,12 @@ if(NOT WIN32)
   # window needs Qt's platform plugins (xcb, offscreen), which Qt loads at run
   # time and libqt6gui6 only recommends; and it shows Qt's own texts (a box's
   # context menu) in French when Qt's translations are installed.
+  # The window's face, where the designed one is missing: without it a bare
+  # system has DejaVu Sans alone, wider, and the result box shows a digit less.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  if(DIEDRE_WINDOW_FONT_PACKAGE)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${DIEDRE_WINDOW_FONT_PACKAGE}")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

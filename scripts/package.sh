@@ -81,6 +81,16 @@ echo "package: Depends: $depends"
 for lib in libc6 libstdc++6 libqt6widgets6; do
   grep -qE "(^|, )${lib//+/[+]} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks a versioned $lib"
 done
+# The face the window stands in for the designed one: a bare system has none.
+face=$(sed -n 's/^DIEDRE_WINDOW_FONT_PACKAGE:INTERNAL=//p' "$out/CMakeCache.txt")
+[ -n "$face" ] || fail "the build names no package for the window's face"
+grep -qE "(^|, )$face(,|$)" <<<"$depends" || fail "Depends lacks $face, the window's face"
+# The texts hold on every target: the 80-bit extended arithmetic, whichever
+# engine computes it, never the x87 unit alone.
+for text in "$(dpkg-deb -f "$deb" Description)" "$(cat "${metainfo[0]}")" \
+  "$(gzip -dc "$tree/usr/share/man/man1/diedre.1.gz" "$tree/usr/share/man/man1/diedre-cli.1.gz")"; do
+  ! grep -q 'x87' <<<"$text" || fail "a package text ties the digits to the x87 unit: $(grep 'x87' <<<"$text")"
+done
 [ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^diedre-cli //p' <<<"$("${run[@]}" "$tree/usr/bin/diedre-cli" --version)")-1" ] \
   || fail "the package's version is not the programs' version"
 
