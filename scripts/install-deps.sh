@@ -113,6 +113,27 @@ if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
   ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${as_root[@]}" dpkg --add-architecture arm64
 fi
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt at work (an automatic upgrade, a second install) holds its
+# locks: wait for it, up to 10 minutes, rather than fail at once. apt-get
+# waits for dpkg's lock when told; the lock of the package lists, which
+# `apt-get update` takes, it does not wait for in Debian 12, so that step is
+# tried again while the lock is what stops it.
+lock_wait=600
+apt_get() { "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"; }
+update_lists() {
+  local deadline=$((SECONDS + lock_wait)) log rc
+  log=$(mktemp)
+  while :; do
+    rc=0
+    apt_get update -q 2>&1 | tee "$log" || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -q 'Could not get lock' "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+      rm -f "$log"
+      return "$rc"
+    fi
+    echo "install-deps: another apt holds the package lists; trying again in 5 s" >&2
+    sleep 5
+  done
+}
+update_lists
+apt_get install -y -q --no-install-recommends "${missing[@]}"
 node_packages
