@@ -150,6 +150,10 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+  # Two builds of one commit give the same package: cpack dates every entry
+  # by SOURCE_DATE_EPOCH, which this sets when the caller has not.
+  set(CPACK_DIEDRE_SOURCE_DATE_EPOCH "${DIEDRE_SOURCE_DATE_EPOCH}")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackSourceDate.cmake)
   # The synopsis, then the long description in English and in French.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "angle between two planes that share an edge

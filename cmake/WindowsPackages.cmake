@@ -58,12 +58,28 @@ if(TARGET diedre-cli)
   list(APPEND _nsis_defines -DWITH_CLI)
 endif()
 
+# Two builds of one commit give the same zip and installer: every staged
+# file carries the sources' date, not the build's (the installer keeps each
+# file's date and gives it to the installed copy), and the zip lists its
+# members in one order with that date, written in UTC whatever the machine's
+# time zone (a zip's times are local times).
+set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${DIEDRE_SOURCE_DATE_EPOCH}")
+string(TIMESTAMP _source_date "%Y-%m-%d %H:%M:%S" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
+find_program(DIEDRE_TOUCH touch REQUIRED)
+set(_members ${_staged})
+list(TRANSFORM _members REPLACE "^${_stage}/" "${DIEDRE_PACKAGE_NAME}/")
+list(SORT _members)
+
 set(_zip ${DIEDRE_PACKAGE_DIR}/${DIEDRE_PACKAGE_NAME}.zip)
 add_custom_command(OUTPUT ${_zip} ${_staged}
   ${_stage_commands}
   COMMAND ${CMAKE_COMMAND} -E copy ${_lisezmoi} ${_stage}/LISEZMOI.txt
+  COMMAND ${DIEDRE_TOUCH} -d "${_source_date} UTC" ${_staged}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${_zip}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${_zip} --format=zip ${DIEDRE_PACKAGE_NAME}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+          ${CMAKE_COMMAND} -E tar cf ${_zip} --format=zip "--mtime=${_source_date} UTC" ${_members}
   WORKING_DIRECTORY ${DIEDRE_PACKAGE_DIR}
   DEPENDS ${_programs} ${_lisezmoi}
   COMMENT "Windows zip ${DIEDRE_PACKAGE_NAME}.zip"
