@@ -44,8 +44,9 @@ set(_staged ${_stage}/LISEZMOI.txt)
 set(_nsis_defines "")
 foreach(program IN LISTS _programs)
   if(DIEDRE_STRIP)
-    list(APPEND _stage_commands COMMAND ${DIEDRE_STRIP} --strip-debug
-         -o ${_stage}/${program}.exe $<TARGET_FILE:${program}>)
+    # strip writes a time into the program's header: the sources' date.
+    list(APPEND _stage_commands COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${DIEDRE_SOURCE_DATE_EPOCH}
+         ${DIEDRE_STRIP} --strip-debug -o ${_stage}/${program}.exe $<TARGET_FILE:${program}>)
   else()
     list(APPEND _stage_commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${_stage}/)
   endif()
@@ -58,15 +59,12 @@ if(TARGET diedre-cli)
   list(APPEND _nsis_defines -DWITH_CLI)
 endif()
 
-# Two builds of one commit give the same zip and installer: every staged
-# file carries the sources' date, not the build's (the installer keeps each
-# file's date and gives it to the installed copy), and the zip lists its
-# members in one order with that date, written in UTC whatever the machine's
-# time zone (a zip's times are local times).
-set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} "${DIEDRE_SOURCE_DATE_EPOCH}")
-string(TIMESTAMP _source_date "%Y-%m-%d %H:%M:%S" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
+# Two builds of one commit give the same zip and installer. The zip lists
+# its members in one order, dated by the sources' date, with nothing of the
+# machine's (make_zip.py). The installer keeps each file's date and gives it
+# to the installed copy: it takes the files from a copy of the stage of its
+# own, dated by the sources' date (the stage itself keeps the times of its
+# build, which the build's own dependencies go by).
 find_program(DIEDRE_TOUCH touch REQUIRED)
 set(_members ${_staged})
 list(TRANSFORM _members REPLACE "^${_stage}/" "${DIEDRE_PACKAGE_NAME}/")
@@ -76,12 +74,9 @@ set(_zip ${DIEDRE_PACKAGE_DIR}/${DIEDRE_PACKAGE_NAME}.zip)
 add_custom_command(OUTPUT ${_zip} ${_staged}
   ${_stage_commands}
   COMMAND ${CMAKE_COMMAND} -E copy ${_lisezmoi} ${_stage}/LISEZMOI.txt
-  COMMAND ${DIEDRE_TOUCH} -d "${_source_date} UTC" ${_staged}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${_zip}
-  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-          ${CMAKE_COMMAND} -E tar cf ${_zip} --format=zip "--mtime=${_source_date} UTC" ${_members}
+  COMMAND ${DIEDRE_PYTHON3} ${_packaging}/make_zip.py ${_zip} ${DIEDRE_SOURCE_DATE_EPOCH} ${_members}
   WORKING_DIRECTORY ${DIEDRE_PACKAGE_DIR}
-  DEPENDS ${_programs} ${_lisezmoi}
+  DEPENDS ${_programs} ${_lisezmoi} ${_packaging}/make_zip.py
   COMMENT "Windows zip ${DIEDRE_PACKAGE_NAME}.zip"
   VERBATIM)
 set(_packages ${_zip})
@@ -90,8 +85,14 @@ set(DIEDRE_PACKAGE_ZIP ${_zip})
 find_program(DIEDRE_MAKENSIS makensis)
 if(DIEDRE_MAKENSIS)
   set(DIEDRE_INSTALLER ${DIEDRE_PACKAGE_DIR}/${DIEDRE_PACKAGE_NAME}-setup.exe)
+  set(_dated ${CMAKE_BINARY_DIR}/CMakeFiles/installer-files)
+  set(_dated_files ${_staged})
+  list(TRANSFORM _dated_files REPLACE "^${_stage}/" "${_dated}/")
   add_custom_command(OUTPUT ${DIEDRE_INSTALLER}
-    COMMAND ${DIEDRE_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${_stage}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${_dated}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${_stage} ${_dated}
+    COMMAND ${DIEDRE_TOUCH} -d @${DIEDRE_SOURCE_DATE_EPOCH} ${_dated_files}
+    COMMAND ${DIEDRE_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${_dated}
             -DICON=${PROJECT_SOURCE_DIR}/form/mainicon.ico -DOUTFILE=${DIEDRE_INSTALLER}
             ${_nsis_defines} ${_packaging}/diedre.nsi
     DEPENDS ${_staged} ${_packaging}/diedre.nsi ${PROJECT_SOURCE_DIR}/form/mainicon.ico

@@ -9,9 +9,19 @@
 #   scripts/package.sh          # writes build/package/diedre_<version>_<arch>.deb
 #   scripts/package.sh arm64    # cross-built: build/package-arm64/diedre_<version>_arm64.deb,
 #                               # its programs run under qemu-aarch64
+#   scripts/package.sh --check-reproducible [KIND...]
+#                               # builds every package twice, in two folders, and
+#                               # compares them (scripts/reproducible.sh): the .deb
+#                               # files, the Windows zip and installer, the page
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
+
+if [ "${1:-}" = --check-reproducible ]; then
+  shift
+  scripts/install-deps.sh
+  exec scripts/reproducible.sh "$@"
+fi
 
 fail() { echo "package: $*" >&2; exit 1; }
 
@@ -24,7 +34,7 @@ case "${1:-}" in
     preset=package-arm64
     run=(qemu-aarch64 -L /)
     ;;
-  *) echo "usage: $0 [arm64]" >&2; exit 2 ;;
+  *) echo "usage: $0 [arm64 | --check-reproducible [KIND...]]" >&2; exit 2 ;;
 esac
 out=build/$preset
 

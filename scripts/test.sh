@@ -10,8 +10,9 @@
 # and the Node companion compared with the Linux one; the arm64 build,
 # cross-built with aarch64-linux-gnu GCC, with its tests, its companion
 # against the Linux one and its Debian package under qemu-aarch64; then
-# each libFuzzer target for a bounded time; last, the Debian package and
-# its checks.
+# each libFuzzer target for a bounded time; the Debian package and its
+# checks; last, every package built again in another folder and compared
+# byte for byte with the first build's.
 # Each stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,6 +78,9 @@ scripts/fuzz.sh
 
 stage "Debian package: build, lintian, desktop entry, metainfo, contents"
 JOBS="$jobs" scripts/package.sh
+
+stage "Reproducible packages: the .deb files, the Windows zip and installer and the page, built again in another folder, byte for byte"
+JOBS="$jobs" scripts/reproducible.sh
 
 stage ""
 echo "== Time of each stage, on $jobs processor(s)"
