@@ -6,9 +6,11 @@
 # caller sets it, as Debian's tools do; otherwise the time of the last
 # commit; otherwise, outside a Git checkout, midnight of the release date.
 
+set(_from "SOURCE_DATE_EPOCH")
 if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(DIEDRE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
+  set(_from "the last commit")
   set(DIEDRE_SOURCE_DATE_EPOCH "")
   find_package(Git QUIET)
   if(GIT_FOUND AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
@@ -20,6 +22,7 @@ else()
     endif()
   endif()
   if(DIEDRE_SOURCE_DATE_EPOCH STREQUAL "")
+    set(_from "the release date")
     # DIEDRE_RELEASE_DATE is not read yet (Packaging.cmake comes last): the
     # date is taken from the same line of that file.
     file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake" _line
@@ -54,6 +57,7 @@ endif()
 if(NOT DIEDRE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a number of seconds: ${DIEDRE_SOURCE_DATE_EPOCH}")
 endif()
+message(STATUS "Packages dated ${DIEDRE_SOURCE_DATE_EPOCH}, from ${_from}")
 
 # No folder of this machine in what is built: the source and build folders
 # are written as relative names in debugging information, __FILE__ and
