@@ -1,0 +1,275 @@
+// A returning visitor gets a new build of the page: the site is served from a
+// copy with old file times, visited once (the service worker keeps it), then
+// replaced by a rebuild with a visible change (another title in index.html,
+// another rule in the style sheet, so that both a plain name and a hashed
+// one change), and the visitor must see the change by the second navigation,
+// whatever the server says of caching. What is typed in a box stays while
+// the new worker takes over the open page.
+//
+//   node tests/web/update_test.js ENGINE SITE FILES CMAKE STEP [-DNAME=VALUE...]
+//
+// ENGINE is chromium or firefox; SITE the built site; FILES the page's files
+// before the site step (their plain names); CMAKE and STEP the site step,
+// run on a changed copy of FILES as the build runs it (with the -D options
+// that follow, and -DFROM= and -DSITE= of its own).
+'use strict';
+
+const assert = require('assert/strict');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { describe, test, before, after } = require('node:test');
+
+const [engineName, site, files, cmake, step, ...stepOptions] = process.argv.slice(2);
+if (!engineName || !site || !files || !cmake || !step) {
+  console.error('usage: update_test.js ENGINE SITE FILES CMAKE STEP [-DNAME=VALUE...]');
+  process.exit(2);
+}
+
+// --- The engines ------------------------------------------------------------------
+// An engine: launch() starts a browser with an empty profile, newPage() opens
+// a tab; a page can goto(url) (resolved once loaded), evaluate(fn, ...args)
+// (fn runs in the page, may be async, its arguments and result are JSON) and
+// type(selector, text) (key by key, as a user types), and close().
+function puppeteerEngine(launchBrowser) {
+  return {
+    async launch() {
+      const browser = await launchBrowser();
+      return {
+        async newPage() {
+          const page = await browser.newPage();
+          return {
+            goto: (url) => page.goto(url, { waitUntil: 'load' }),
+            evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+            type: (selector, text) => page.type(selector, text),
+            close: () => page.close(),
+          };
+        },
+        close: () => browser.close(),
+      };
+    },
+  };
+}
+
+const engines = {
+  chromium: puppeteerEngine(() => require('./harness').launch()),
+  firefox: puppeteerEngine(async () => {
+    const puppeteer = require('puppeteer-core');
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'diedre-firefox-'));
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.DIEDRE_FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir: profile,
+    });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      try {
+        await close();
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    };
+    return browser;
+  }),
+};
+const engine = engines[engineName];
+if (!engine) {
+  console.error(`update_test.js: no engine ${engineName} (${Object.keys(engines).join(', ')})`);
+  process.exit(2);
+}
+
+// --- The host ----------------------------------------------------------------------
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
+};
+
+// A static host of `folder` as the common ones are: Last-Modified from the
+// file's time, 304 to an If-Modified-Since not older than it, and the
+// Cache-Control header `cacheControl` (none when null). hold(path) keeps the
+// answers to that path until the function it returns is called.
+function host(folder, cacheControl) {
+  const requests = [];
+  const held = new Map();
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const answer = () => {
+      const name = url.pathname.endsWith('/') ? `${url.pathname}index.html` : url.pathname;
+      const file = path.join(folder, path.normalize(decodeURIComponent(name)));
+      let stat;
+      try {
+        stat = fs.statSync(file);
+      } catch (e) {
+        requests.push({ path: url.pathname, status: 404 });
+        res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+        return;
+      }
+      const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+      const headers = { 'Last-Modified': modified.toUTCString(), 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' };
+      if (cacheControl) headers['Cache-Control'] = cacheControl;
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      if (!Number.isNaN(since) && modified.getTime() <= since) {
+        requests.push({ path: url.pathname, status: 304 });
+        res.writeHead(304, headers).end();
+        return;
+      }
+      const data = fs.readFileSync(file);
+      requests.push({ path: url.pathname, status: 200 });
+      res.writeHead(200, { ...headers, 'Content-Length': data.length }).end(data);
+    };
+    const gate = held.get(url.pathname);
+    if (gate) gate.push(answer); else answer();
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      requests,
+      hold(pathname) {
+        const waiting = [];
+        held.set(pathname, waiting);
+        return () => {
+          held.delete(pathname);
+          for (const answer of waiting.splice(0)) answer();
+        };
+      },
+      close: () => new Promise((done) => {
+        for (const waiting of held.values()) for (const answer of waiting.splice(0)) answer();
+        server.closeAllConnections();
+        server.close(() => done());
+      }),
+    }));
+  });
+}
+
+// --- The sites ---------------------------------------------------------------------------
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'diedre-update-'));
+const kNewTitle = 'Diedre, nouvelle version';
+
+// Every file of `folder` dated `days` days ago, as a copy kept with its
+// times (or a build from dated sources) has them.
+function date(folder, days) {
+  const when = new Date(Date.now() - days * 86400e3);
+  for (const entry of fs.readdirSync(folder, { recursive: true })) fs.utimesSync(path.join(folder, entry), when, when);
+}
+
+// The served folder's files replaced by those of `from`, as a deployment does.
+function deploy(from, to, days) {
+  fs.rmSync(to, { recursive: true, force: true });
+  fs.cpSync(from, to, { recursive: true });
+  date(to, days);
+}
+
+// The rebuild: the page's files with another title and one more rule of
+// style, through the build's own site step.
+function rebuild() {
+  const changedFiles = path.join(work, 'files');
+  const changedSite = path.join(work, 'site');
+  fs.cpSync(files, changedFiles, { recursive: true });
+  const page = path.join(changedFiles, 'index.html');
+  const html = fs.readFileSync(page, 'utf8');
+  assert.match(html, /<title>[^<]*<\/title>/);
+  fs.writeFileSync(page, html.replace(/<title>[^<]*<\/title>/, `<title>${kNewTitle}</title>`));
+  fs.appendFileSync(path.join(changedFiles, 'diedre.css'), '\n:root { --diedre-build: 2; }\n');
+  const run = spawnSync(cmake, [...stepOptions, `-DFROM=${changedFiles}`, `-DSITE=${changedSite}`, '-P', step], { encoding: 'utf8' });
+  assert.equal(run.status, 0, `${run.stdout}${run.stderr}`);
+  return changedSite;
+}
+
+// --- The visits -------------------------------------------------------------------------
+const kStates = () => ({
+  title: document.title,
+  build: getComputedStyle(document.documentElement).getPropertyValue('--diedre-build').trim(),
+  core: document.documentElement.dataset.core,
+});
+
+async function waitFor(page, what, fn, ...args) {
+  const deadline = Date.now() + 30e3;
+  for (;;) {
+    const value = await page.evaluate(fn, ...args);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`not within 30 s: ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+const coreSettled = () => document.documentElement.dataset.core !== undefined;
+const workerCaches = async () => (await caches.keys()).filter((n) => n.startsWith('diedre-'));
+
+let browser;
+let changed;
+before(async () => {
+  changed = rebuild();
+  browser = await engine.launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+describe(`a new build reaches a returning visitor (${engineName})`, () => {
+  for (const [server, cacheControl] of [['no cache header', null], ['max-age=600', 'max-age=600'], ['no-cache', 'no-cache']]) {
+    test(`served with ${server}`, async () => {
+      const served = path.join(work, `served-${server.replace(/\W+/g, '-')}`);
+      deploy(site, served, 3);
+      const hosted = await host(served, cacheControl);
+      const page = await browser.newPage();
+      try {
+        // The first visit: the worker keeps the page.
+        await page.goto(hosted.url);
+        await waitFor(page, 'the core loads', coreSettled);
+        const first = await page.evaluate(kStates);
+        assert.equal(first.core, 'ready');
+        assert.notEqual(first.title, kNewTitle);
+        const oldCache = await waitFor(page, 'the worker keeps the page', async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          const names = (await caches.keys()).filter((n) => n.startsWith('diedre-'));
+          return registration && registration.active && registration.active.state === 'activated' && names.length === 1 && names[0];
+        });
+
+        // The new build is deployed. The next navigation, from the worker's
+        // files, finds the new worker; while it installs, the visitor types.
+        deploy(changed, served, 2);
+        const release = hosted.hold('/sw.js');
+        await page.goto(hosted.url);
+        await waitFor(page, 'the core loads', coreSettled);
+        await page.evaluate(() => {
+          window.diedreOpen = true;
+          window.diedreChanges = 0;
+          navigator.serviceWorker.addEventListener('controllerchange', () => { window.diedreChanges += 1; });
+        });
+        await page.evaluate(() => {
+          const box = document.getElementById('ed_xa');
+          box.focus();
+          box.select();
+        });
+        await page.type('#ed_xa', '12,5');
+        release();
+        const newCache = await waitFor(page, 'the new worker takes over', async (old) => {
+          const names = (await caches.keys()).filter((n) => n.startsWith('diedre-'));
+          return window.diedreChanges > 0 && names.length === 1 && names[0] !== old && names[0];
+        }, oldCache);
+        assert.notEqual(newCache, oldCache);
+        // Still the same page, with what was typed.
+        assert.deepEqual(await page.evaluate(() => [window.diedreOpen, document.getElementById('ed_xa').value]), [true, '12,5']);
+
+        // By the second navigation, the new build.
+        await page.goto(hosted.url);
+        await waitFor(page, 'the core loads', coreSettled);
+        const second = await page.evaluate(kStates);
+        assert.deepEqual(second, { title: kNewTitle, build: '2', core: 'ready' },
+          `the page after the update; the server was asked for ${hosted.requests.map((r) => `${r.path} ${r.status}`).join(', ')}`);
+        assert.deepEqual(await page.evaluate(workerCaches), [newCache]);
+      } finally {
+        await page.close();
+        await hosted.close();
+      }
+    });
+  }
+});
