@@ -232,6 +232,8 @@ describe(`a new build reaches a returning visitor (${engineName})`, () => {
           const names = (await caches.keys()).filter((n) => n.startsWith('diedre-'));
           return registration && registration.active && registration.active.state === 'activated' && names.length === 1 && names[0];
         });
+        // The worker's script is always asked of the host.
+        assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).updateViaCache), 'none');
 
         // The new build is deployed. The next navigation, from the worker's
         // files, finds the new worker; while it installs, the visitor types.
