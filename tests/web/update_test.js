@@ -92,10 +92,22 @@ const kTypes = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// The headers docs/web.md asks a host to send, for every answer.
+const kDocumented = (() => {
+  const doc = fs.readFileSync(path.join(__dirname, '..', '..', 'docs', 'web.md'), 'utf8');
+  const policy = doc.match(/^\| every answer \| `Content-Security-Policy: ([^`]+)` \|$/m);
+  assert.ok(policy, 'docs/web.md gives the Content-Security-Policy header');
+  assert.match(policy[1], /frame-ancestors 'none'/);
+  return { 'Content-Security-Policy': policy[1], 'X-Content-Type-Options': 'nosniff', 'Referrer-Policy': 'no-referrer' };
+})();
+const kHashed = /\.[0-9a-f]{16}\.[a-z]+$/;
+
 // A static host of `folder` as the common ones are: Last-Modified from the
-// file's time, 304 to an If-Modified-Since not older than it, and the
-// Cache-Control header `cacheControl` (none when null). hold(path) keeps the
-// answers to that path until the function it returns is called.
+// file's time, 304 to an If-Modified-Since not older than it, the build's
+// .br or .gz of a file where the request accepts it, the headers of
+// docs/web.md, and the Cache-Control header `cacheControl(path)` (none when
+// null). hold(path) keeps the answers to that path until the function it
+// returns is called.
 function host(folder, cacheControl) {
   const requests = [];
   const held = new Map();
@@ -113,16 +125,31 @@ function host(folder, cacheControl) {
         return;
       }
       const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
-      const headers = { 'Last-Modified': modified.toUTCString(), 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' };
-      if (cacheControl) headers['Cache-Control'] = cacheControl;
+      const headers = {
+        ...kDocumented,
+        'Last-Modified': modified.toUTCString(),
+        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        Vary: 'Accept-Encoding',
+      };
+      const control = cacheControl(url.pathname);
+      if (control) headers['Cache-Control'] = control;
       const since = Date.parse(req.headers['if-modified-since'] || '');
       if (!Number.isNaN(since) && modified.getTime() <= since) {
         requests.push({ path: url.pathname, status: 304 });
         res.writeHead(304, headers).end();
         return;
       }
-      const data = fs.readFileSync(file);
-      requests.push({ path: url.pathname, status: 200 });
+      const accepted = (req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+      let sent = file;
+      for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+        if (accepted.includes(encoding) && fs.existsSync(file + suffix)) {
+          headers['Content-Encoding'] = encoding;
+          sent = file + suffix;
+          break;
+        }
+      }
+      const data = fs.readFileSync(sent);
+      requests.push({ path: url.pathname, status: 200, encoding: headers['Content-Encoding'] });
       res.writeHead(200, { ...headers, 'Content-Length': data.length }).end(data);
     };
     const gate = held.get(url.pathname);
@@ -214,7 +241,13 @@ after(async () => {
 });
 
 describe(`a new build reaches a returning visitor (${engineName})`, () => {
-  for (const [server, cacheControl] of [['no cache header', null], ['max-age=600', 'max-age=600'], ['no-cache', 'no-cache']]) {
+  const kServers = [
+    ['no cache header', () => null],
+    ['max-age=600', () => 'max-age=600'],
+    ['no-cache', () => 'no-cache'],
+    ['the cache times of docs/web.md', (p) => (kHashed.test(p) ? 'public, max-age=31536000, immutable' : 'no-cache')],
+  ];
+  for (const [server, cacheControl] of kServers) {
     test(`served with ${server}`, async () => {
       const served = path.join(work, `served-${server.replace(/\W+/g, '-')}`);
       deploy(site, served, 3);
@@ -268,6 +301,9 @@ describe(`a new build reaches a returning visitor (${engineName})`, () => {
         assert.deepEqual(second, { title: kNewTitle, build: '2', core: 'ready' },
           `the page after the update; the server was asked for ${hosted.requests.map((r) => `${r.path} ${r.status}`).join(', ')}`);
         assert.deepEqual(await page.evaluate(workerCaches), [newCache]);
+        // The core came compressed, as the build wrote it.
+        const core = hosted.requests.filter((r) => r.path.endsWith('.wasm') && r.status === 200);
+        assert.ok(core.length > 0 && core.every((r) => r.encoding), JSON.stringify(core));
       } finally {
         await page.close();
         await hosted.close();
