@@ -271,6 +271,7 @@ describe(`a new build reaches a returning visitor (${engineName})`, () => {
         // The new build is deployed. The next navigation, from the worker's
         // files, finds the new worker; while it installs, the visitor types.
         deploy(changed, served, 2);
+        const deployed = hosted.requests.length;
         const release = hosted.hold('/sw.js');
         await page.goto(hosted.url);
         await waitFor(page, 'the core loads', coreSettled);
@@ -301,9 +302,14 @@ describe(`a new build reaches a returning visitor (${engineName})`, () => {
         assert.deepEqual(second, { title: kNewTitle, build: '2', core: 'ready' },
           `the page after the update; the server was asked for ${hosted.requests.map((r) => `${r.path} ${r.status}`).join(', ')}`);
         assert.deepEqual(await page.evaluate(workerCaches), [newCache]);
+        // The files that did not change were not fetched again: the core,
+        // under the same name in both builds, came from the old cache.
+        const core = path.basename(fs.readdirSync(served).find((n) => n.endsWith('.wasm')));
+        assert.ok(fs.existsSync(path.join(site, core)), `${core} is in both builds`);
+        assert.deepEqual(hosted.requests.slice(deployed).filter((r) => r.path === `/${core}`), []);
         // The core came compressed, as the build wrote it.
-        const core = hosted.requests.filter((r) => r.path.endsWith('.wasm') && r.status === 200);
-        assert.ok(core.length > 0 && core.every((r) => r.encoding), JSON.stringify(core));
+        const sent = hosted.requests.filter((r) => r.path.endsWith('.wasm') && r.status === 200);
+        assert.ok(sent.length > 0 && sent.every((r) => r.encoding), JSON.stringify(sent));
       } finally {
         await page.close();
         await hosted.close();
