@@ -107,13 +107,19 @@ const kHashed = /\.[0-9a-f]{16}\.[a-z]+$/;
 // .br or .gz of a file where the request accepts it, the headers of
 // docs/web.md, and the Cache-Control header `cacheControl(path)` (none when
 // null). hold(path) keeps the answers to that path until the function it
-// returns is called.
-function host(folder, cacheControl) {
+// returns is called. With options.redirectIndex, /index.html is sent to /,
+// as hosts of "clean" addresses do.
+function host(folder, cacheControl, options = {}) {
   const requests = [];
   const held = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const answer = () => {
+      if (options.redirectIndex && url.pathname === '/index.html') {
+        requests.push({ path: url.pathname, status: 301 });
+        res.writeHead(301, { Location: '/' }).end();
+        return;
+      }
       const name = url.pathname.endsWith('/') ? `${url.pathname}index.html` : url.pathname;
       const file = path.join(folder, path.normalize(decodeURIComponent(name)));
       let stat;
@@ -316,4 +322,29 @@ describe(`a new build reaches a returning visitor (${engineName})`, () => {
       }
     });
   }
+
+});
+
+describe(`the worker's copies (${engineName})`, () => {
+  test('a host that sends index.html to /: the worker\'s copy of index.html opens the page', async () => {
+    const served = path.join(work, 'served-redirect');
+    deploy(site, served, 3);
+    const hosted = await host(served, () => 'no-cache', { redirectIndex: true });
+    const page = await browser.newPage();
+    try {
+      await page.goto(hosted.url);
+      await waitFor(page, 'the worker keeps the page', async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return registration && registration.active && registration.active.state === 'activated';
+      });
+      assert.ok(hosted.requests.some((r) => r.path === '/index.html' && r.status === 301));
+      await page.goto(`${hosted.url}index.html`);
+      await waitFor(page, 'the core loads', coreSettled);
+      assert.deepEqual(await page.evaluate(() => [location.pathname, document.documentElement.dataset.core,
+        navigator.serviceWorker.controller !== null]), ['/index.html', 'ready', true]);
+    } finally {
+      await page.close();
+      await hosted.close();
+    }
+  });
 });
