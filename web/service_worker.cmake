@@ -9,8 +9,9 @@ cmake_minimum_required(VERSION 3.25)
 #  - the service worker, sw.js, from TEMPLATE: it keeps index.html and what
 #    the page loads (what index.html refers to, and what those style sheets
 #    and scripts refer to; not the manifest's icons, fetched to install the
-#    page), under a cache named by a digest of every file of the site, so
-#    that any change of any file is a new worker;
+#    page), under a cache named by a digest of every file of the site and
+#    of the worker's own code, so that any change of any file is a new
+#    worker with a new cache;
 #  - beside each compressible file, its .gz (GZIP -n -9: no name, no time)
 #    and, when BROTLI is given, its .br, for hosts that serve them as they
 #    are with a Content-Encoding;
@@ -41,7 +42,7 @@ set(_leaves "")
 set(_middle "")
 set(_last "")
 foreach(name IN LISTS NAMES)
-  if(NOT name MATCHES "^[A-Za-z0-9_-][A-Za-z0-9_./-]*$" OR name MATCHES "[.][.]")
+  if(NOT name MATCHES "^[A-Za-z0-9_@-][A-Za-z0-9_@./-]*$" OR name MATCHES "[.][.]")
     message(FATAL_ERROR "service_worker.cmake: a name a page cannot refer to as it is: ${name}")
   endif()
   if(name IN_LIST _plain)
@@ -149,6 +150,9 @@ foreach(name IN LISTS NAMES)  # in the order of the names, whatever the order fo
   endif()
 endforeach()
 
+# The worker's own code too: a new worker is a new cache.
+file(SHA256 ${TEMPLATE} _template)
+string(APPEND _digests "sw.js.in ${_template}\n")
 string(SHA256 _digest "${_digests}")
 string(SUBSTRING ${_digest} 0 16 _digest)
 file(READ ${TEMPLATE} _text)

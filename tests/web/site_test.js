@@ -99,6 +99,17 @@ describe('a new worker for every change', () => {
       if (!kPlain.includes(name)) assert.ok(!listed(to).some((n) => listed(base).includes(n) && n.replace(kDigest, '$1$3') === name), name);
     }
   });
+
+  test('the worker\'s own code changed, its cache is another', () => {
+    const cacheName = (folder) => read(folder, 'sw.js').toString().match(/const kCache = '(diedre-[0-9a-f]{16})';/)[1];
+    const base = path.join(work, 'base');
+    const template = stepOptions.find((o) => o.startsWith('-DTEMPLATE=')).slice('-DTEMPLATE='.length);
+    const changed = path.join(work, 'sw.js.in');
+    fs.writeFileSync(changed, `${fs.readFileSync(template, 'utf8')}\n`);
+    const to = path.join(work, 'changed-worker');
+    runStep(files, to, [...quick.filter((o) => !o.startsWith('-DTEMPLATE=')), `-DTEMPLATE=${changed}`]);
+    assert.notEqual(cacheName(to), cacheName(base));
+  });
 });
 
 describe('the same bytes from the same files', () => {
