@@ -57,10 +57,12 @@ const engines = {
   chromium: puppeteerEngine(() => require('./harness').launch()),
   firefox: puppeteerEngine(async () => {
     const puppeteer = require('puppeteer-core');
+    const executablePath = process.env.DIEDRE_FIREFOX || '/usr/bin/firefox-esr';
+    if (!fs.existsSync(executablePath)) throw new Error(`no ${executablePath}: install Debian's firefox-esr`);
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'diedre-firefox-'));
     const browser = await puppeteer.launch({
       browser: 'firefox',
-      executablePath: process.env.DIEDRE_FIREFOX || '/usr/bin/firefox-esr',
+      executablePath,
       headless: true,
       userDataDir: profile,
     });
