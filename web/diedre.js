@@ -277,8 +277,9 @@
       }).createScriptURL(worker);
     }
     // Once the page has loaded, so that keeping its files does not slow
-    // its first start.
-    const register = () => navigator.serviceWorker.register(worker).catch(() => {});
+    // its first start; the worker's script always asked of the host, never
+    // taken from the HTTP cache, so that a new build is seen at once.
+    const register = () => navigator.serviceWorker.register(worker, { updateViaCache: 'none' }).catch(() => {});
     if (document.readyState === 'complete') register(); else window.addEventListener('load', register);
   }
 })();

@@ -310,7 +310,7 @@ describe('the error message', () => {
       assert.equal(shown.role, 'alertdialog');
       assert.equal(shown.text, message);
       assert.deepEqual(shown.buttons, ['OK']);
-      assert.match(shown.icon, /stop\.svg$/);
+      assert.match(shown.icon, /stop\.[0-9a-f]{16}\.svg$/);
       assert.equal(shown.focus, 'Erreur_OK');
       // Readable whole: inside the screen, no line cut, the rest scrolled to.
       assert.ok(shown.inside && !shown.cut && shown.scrolls, JSON.stringify(shown));
@@ -457,9 +457,10 @@ describe('offline', () => {
       const cache = await caches.open(names.find((n) => n.startsWith('diedre-')));
       return (await cache.keys()).map((r) => new URL(r.url).pathname);
     });
+    const plain = kept.map((p) => p.replace(/\.[0-9a-f]{16}(\.[a-z]+)$/, '$1'));  // but for the digest in the name
     for (const file of ['/', '/index.html', '/diedre-web.wasm', '/diedre-web.js', '/diedre.js', '/form.css', '/diedre.png',
       '/manifest.webmanifest', '/stop.svg']) {
-      assert.ok(kept.includes(file), file);
+      assert.ok(plain.includes(file), file);
     }
     await page.close();
   });
