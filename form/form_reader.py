@@ -17,7 +17,8 @@ template, and its style sheet (web_picture() finds the picture's size for
 the page).
 
     form_reader.py [--win32-table OUT.h] [--json OUT.json]
-                   [--web-page OUT.html --web-template PAGE.html.in]
+                   [--web-page OUT.html --web-template PAGE.html.in
+                    [--web-picture-2x PICTURE@2x.png]]
                    [--web-style OUT.css] FORM.ui
 
 Each output is rewritten only when its bytes change, so that what includes
@@ -479,6 +480,13 @@ def png_size(path: str) -> tuple[int, int]:
     return struct.unpack(">II", head[16:24])
 
 
+@dataclass(frozen=True)
+class WebPicture:
+    width: int  # the picture's size, in pixels of the form
+    height: int
+    double: Optional[str] = None  # the file name of the picture drawn at twice the size
+
+
 def web_picture(ui_path: str) -> tuple[int, int]:
     """The size of the picture the description's image shows: its pixmap
     names a file of a Qt resource collection beside the description."""
@@ -522,14 +530,18 @@ def _axes(groups: tuple[WebGroup, ...]) -> Optional[tuple[str, ...]]:
     return found.pop() if len(found) == 1 else None
 
 
-def _web_control(c: Control, indent: str, picture: Optional[tuple[int, int]] = None) -> str:
+def _web_control(c: Control, indent: str, picture: Optional[WebPicture] = None) -> str:
     name = f'id="{c.name}"'
     tab = "" if c.tab_order is None else f' data-tab="{c.tab_order}"'
     label = f' aria-label="{_attribute(c.accessible_name)}"' if c.accessible_name else ""
     if c.kind == "image":
         # The picture file is the description's, under its own name, with its
         # size, so that the page keeps its room before it arrives.
-        size = "" if picture is None else f' width="{picture[0]}" height="{picture[1]}"'
+        # The one drawn at twice the size, where there is one, for screens of
+        # two device pixels per pixel and more.
+        size = "" if picture is None else f' width="{picture.width}" height="{picture.height}"'
+        if picture is not None and picture.double is not None:
+            size = f' srcset="diedre.png 1x, {_attribute(picture.double)} 2x"' + size
         return (f'{indent}<img {name} class="image" src="diedre.png"{size} alt="{_attribute(c.accessible_name)}">\n')
     if c.kind == "label":
         return f'{indent}<span {name} class="label">{html.escape(c.text, quote=False)}</span>\n'
@@ -542,7 +554,7 @@ def _web_control(c: Control, indent: str, picture: Optional[tuple[int, int]] = N
     return f'{indent}<button {name} class="button" type="button"{label}{tab}>{html.escape(c.text, quote=False)}</button>\n'
 
 
-def web_form(form: Form, picture: Optional[tuple[int, int]] = None) -> str:
+def web_form(form: Form, picture: Optional[WebPicture] = None) -> str:
     """The form's HTML: the picture (`picture` its width and height), then
     the groups of web_groups(), the points' rows headed by their columns'
     names (for the eyes: each box has its own name)."""
@@ -569,7 +581,7 @@ def web_form(form: Form, picture: Optional[tuple[int, int]] = None) -> str:
     return "".join(out)
 
 
-def web_page(form: Form, template: str, picture: Optional[tuple[int, int]] = None) -> str:
+def web_page(form: Form, template: str, picture: Optional[WebPicture] = None) -> str:
     """The page: the template with @CAPTION@ (the title, the heading) and
     @FORM@ replaced."""
     if template.count("@FORM@") != 1:
@@ -640,6 +652,8 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--json", metavar="OUT", help="the model as JSON")
     parser.add_argument("--web-page", metavar="OUT", help="the web page (with --web-template)")
     parser.add_argument("--web-template", metavar="IN", help="the page around the form")
+    parser.add_argument("--web-picture-2x", metavar="PNG",
+                        help="the picture drawn at twice its size, served beside the page under its file name")
     parser.add_argument("--web-style", metavar="OUT", help="the web form's style sheet")
     args = parser.parse_args(argv)
     try:
@@ -657,7 +671,14 @@ def main(argv: list[str]) -> int:
                     template = f.read()
             except OSError as e:
                 raise FormError(f"cannot read the page template: {e.strerror}") from None
-            outputs.append((args.web_page, web_page(form, template, web_picture(args.form))))
+            width, height = web_picture(args.form)
+            double = None
+            if args.web_picture_2x:
+                if png_size(args.web_picture_2x) != (2 * width, 2 * height):
+                    raise FormError(f"{args.web_picture_2x} is not the picture at twice its size, "
+                                    f"{2 * width} x {2 * height}")
+                double = os.path.basename(args.web_picture_2x)
+            outputs.append((args.web_page, web_page(form, template, WebPicture(width, height, double))))
         if args.web_style:
             outputs.append((args.web_style, web_style(form)))
     except FormError as e:

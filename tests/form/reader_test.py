@@ -379,10 +379,33 @@ class WebPage(unittest.TestCase):
         # The picture's size, read from the file the description names.
         self.assertEqual(form_reader.web_picture(UI), (400, 300))
         self.assertEqual(read_bytes(os.path.join(folder, "index.html")).decode("utf-8"),
-                         form_reader.web_page(form, "<title>@CAPTION@</title>\n@FORM@", (400, 300)))
+                         form_reader.web_page(form, "<title>@CAPTION@</title>\n@FORM@",
+                                              form_reader.WebPicture(400, 300)))
         self.assertIn('src="diedre.png" width="400" height="300"',
                       read_bytes(os.path.join(folder, "index.html")).decode("utf-8"))
         self.assertEqual(read_bytes(os.path.join(folder, "form.css")).decode("utf-8"), form_reader.web_style(form))
+
+    def test_the_picture_at_twice_its_size_only_where_it_is_that(self):
+        folder = os.path.join(SCRATCH, "web-2x")
+        os.makedirs(folder, exist_ok=True)
+        template = os.path.join(folder, "page.html.in")
+        with open(template, "w", encoding="utf-8") as f:
+            f.write("<title>@CAPTION@</title>\n@FORM@")
+        double = os.path.join(os.path.dirname(UI), "diedre@2x.png")
+        page = os.path.join(folder, "index.html")
+        for name, picture, fails in [("twice the size", double, False),
+                                     ("the picture itself", os.path.join(os.path.dirname(UI), "diedre.png"), True)]:
+            with self.subTest(name):
+                result = subprocess.run(
+                    [sys.executable, READER, UI, "--web-page", page, "--web-template", template,
+                     "--web-picture-2x", picture], capture_output=True, text=True, check=False)
+                if fails:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("not the picture at twice its size, 800 x 600", result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn('srcset="diedre.png 1x, diedre@2x.png 2x" width="400" height="300"',
+                                  read_bytes(page).decode("utf-8"))
 
 
 if __name__ == "__main__":

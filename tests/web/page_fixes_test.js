@@ -81,7 +81,7 @@ describe('no layout shift', () => {
           });
           await p.setRequestInterception(true);
           p.on('request', (request) => {
-            if (request.url().endsWith('/diedre.png')) held.then(() => request.continue());
+            if (/\/diedre(@2x)?\.png$/.test(new URL(request.url()).pathname)) held.then(() => request.continue());
             else request.continue();
           });
         },
@@ -349,6 +349,23 @@ describe('the window\'s look in the small things', () => {
     assert.ok(Math.abs(cut.shown - cut.nine) <= 0.5, JSON.stringify(cut));
     await page.close();
   });
+
+  // The site holds the picture at twice its size once the build copies it
+  // there and the reader is told of it (--web-picture-2x).
+  const double = fs.existsSync(path.join(site, 'diedre@2x.png'));
+  test('a sharp picture where a pixel is two device pixels, the picture itself elsewhere',
+    { skip: !double && 'the site has no diedre@2x.png: the build does not copy it yet' }, async () => {
+      for (const [viewport, file, width] of [[kPhone, 'diedre@2x.png', 800], [kDesktop, 'diedre.png', 400]]) {
+        const page = await freshPage(viewport);
+        await page.waitForFunction(() => document.getElementById('Image1').complete);
+        const shown = await page.$eval('#Image1', (e) => ({ src: e.currentSrc, width: e.naturalWidth * devicePixelRatio }));
+        assert.equal(new URL(shown.src).pathname, `/${file}`);
+        // Its own pixels, whatever the density: 400 of the page's.
+        assert.equal(await page.$eval('#Image1', (e) => e.naturalWidth), 400);
+        assert.equal(shown.width, width);
+        await page.close();
+      }
+    });
 
   test('a label whose text fits its designed width in whole pixels keeps it ("S", 9 pixels)', async () => {
     const page = await freshPage(kDesktop);
