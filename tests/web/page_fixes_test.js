@@ -7,6 +7,9 @@
 // the out-of-memory message, and the window's look in the small things.
 //
 //   node tests/web/page_fixes_test.js SITE-FOLDER
+//
+// With DIEDRE_WEB_SCREENSHOTS=FOLDER, a screenshot of the layout of a phone
+// held sideways is kept there (docs/ holds the repository's).
 'use strict';
 
 const assert = require('assert/strict');
@@ -21,6 +24,7 @@ if (!site) {
   console.error('usage: page_fixes_test.js SITE-FOLDER');
   process.exit(2);
 }
+const screenshots = process.env.DIEDRE_WEB_SCREENSHOTS;
 const root = path.join(__dirname, '..', '..');
 const kStartupAngle = '126.788833558909';
 // The window's message when memory runs out, as the core has it, with the
@@ -130,6 +134,9 @@ describe('touch-sized targets wherever the pointer is coarse', () => {
         assert.equal(await focused(page), id);
       }
       assert.equal(await page.$eval('#ed_Angl', (e) => e.value), kStartupAngle);
+      if (screenshots && viewport === kPhoneSideways) {
+        await page.screenshot({ path: path.join(screenshots, 'diedre-web-844x390.png') });
+      }
       await page.close();
     });
   }
