@@ -594,9 +594,11 @@ def web_page(form: Form, template: str, picture: Optional[WebPicture] = None) ->
 
 def _font_stack(face: str) -> str:
     # The designed face first, then the faces that stand in for it in the Qt
-    # window, then any sans-serif face.
-    faces = [face] + [f for f in ("Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica")
-                      if f != face]
+    # window, then any sans-serif face. Before Arial, which stands for Nimbus
+    # Sans on Linux, Nimbus Sans with the window's line metrics (the page's
+    # style sheet defines it).
+    faces = [face] + [f for f in ("Microsoft Sans Serif", "Diedre Nimbus Sans", "Arial", "Liberation Sans",
+                                  "Nimbus Sans", "Helvetica") if f != face]
     return ", ".join(f'"{f}"' for f in faces) + ", sans-serif"
 
 

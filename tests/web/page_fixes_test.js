@@ -13,6 +13,7 @@
 'use strict';
 
 const assert = require('assert/strict');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -372,6 +373,56 @@ describe('the window\'s look in the small things', () => {
         assert.equal(shown.width, width);
         await page.close();
       }
+    });
+
+  // The window's face on Linux, Nimbus Sans, is the face of the Qt window's
+  // screenshot; with another the texts are drawn otherwise.
+  const face = spawnSync('fc-match', ['-f', '%{family}', 'Arial'], { encoding: 'utf8' }).stdout || '';
+  test('the texts where the Qt window draws them, pixel for pixel (docs/diedre.png)',
+    { skip: !face.includes('Nimbus Sans') && `Arial is ${face || 'unknown'} here, not Nimbus Sans` }, async () => {
+      const page = await freshPage(kDesktop);
+      await page.click('#Calcul');
+      await page.focus('#ed_xc');
+      const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 655, height: 487 }, encoding: 'base64' });
+      const qt = fs.readFileSync(path.join(root, 'docs', 'diedre.png')).toString('base64');
+      // Inside each label and box, away from the edges: the rows and columns
+      // that hold ink (dark pixels), in both pictures.
+      const regions = { a: [293, 47, 305, 67], b: [333, 116, 345, 136], c: [490, 126, 501, 146], S: [146, 303, 160, 323],
+        'Angle diedre': [362, 224, 444, 244], ed_xa: [315, 30, 366, 54], ed_yc: [502, 128, 553, 152], ed_Angl: [450, 224, 526, 252] };
+      const blank = await browser.newPage();
+      const ink = await blank.evaluate(async (pictures, boxes) => {
+        const read = async (data) => {
+          const image = new Image();
+          image.src = `data:image/png;base64,${data}`;
+          await image.decode();
+          const canvas = document.createElement('canvas');
+          canvas.width = 655;
+          canvas.height = 487;
+          const context = canvas.getContext('2d');
+          context.drawImage(image, 0, 0);
+          return context.getImageData(0, 0, 655, 487).data;
+        };
+        const out = {};
+        for (const [name, data] of Object.entries(pictures)) {
+          const pixels = await read(data);
+          out[name] = {};
+          for (const [box, [x0, y0, x1, y1]] of Object.entries(boxes)) {
+            const xs = [];
+            const ys = [];
+            for (let y = y0 + 3; y < y1 - 3; ++y) {
+              for (let x = x0 + 3; x < x1 - 3; ++x) {
+                const i = 4 * (y * 655 + x);
+                if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 250) { xs.push(x); ys.push(y); }
+              }
+            }
+            out[name][box] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
+          }
+        }
+        return out;
+      }, { qt, page: shot }, regions);
+      await blank.close();
+      assert.deepEqual(ink.page, ink.qt);
+      await page.close();
     });
 
   test('a label whose text fits its designed width in whole pixels keeps it ("S", 9 pixels)', async () => {
