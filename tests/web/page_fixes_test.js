@@ -219,14 +219,16 @@ describe('the result read out', () => {
       window.diedrePress = 0;
       document.getElementById('Calcul').addEventListener('click', () => { window.diedrePress += 1; }, true);
       const region = document.getElementById('Annonce');
+      // Every state the region goes through, emptied ones too.
       new MutationObserver(() => {
-        if (region.textContent !== '') window.diedreSaid.push([window.diedrePress, region.textContent]);
+        window.diedreSaid.push([window.diedrePress, region.textContent]);
       }).observe(region, { childList: true, characterData: true, subtree: true });
     });
     const said = `Angle dièdre : ${kStartupAngle}`;
+    const spoken = () => page.evaluate(() => window.diedreSaid.filter(([, text]) => text !== ''));
     for (let press = 1; press <= 3; ++press) {
       await page.click('#Calcul');
-      await page.waitForFunction((n) => window.diedreSaid.length >= n, {}, press);
+      await page.waitForFunction((n) => window.diedreSaid.filter(([, text]) => text !== '').length >= n, {}, press);
     }
     // An error: nothing more said, and what was said is gone.
     await page.$eval('#ed_xa', (e) => { e.value = 'abc'; });
@@ -237,8 +239,12 @@ describe('the result read out', () => {
     // A last press, so that anything said late about the earlier ones shows.
     await page.$eval('#ed_xa', (e) => { e.value = '20'; });
     await page.click('#Calcul');
-    await page.waitForFunction(() => window.diedreSaid.some(([n]) => n === 5));
-    assert.deepEqual(await page.evaluate(() => window.diedreSaid.filter(([n]) => n < 5)), [[1, said], [2, said], [3, said]]);
+    await page.waitForFunction(() => window.diedreSaid.some(([n, text]) => n === 5 && text !== ''));
+    assert.deepEqual((await spoken()).filter(([n]) => n < 5), [[1, said], [2, said], [3, said]]);
+    // Emptied before each result after the first, so that the same text
+    // again is a change a screen reader hears.
+    assert.deepEqual(await page.evaluate(() => window.diedreSaid.filter(([n]) => n >= 2 && n <= 3)),
+      [[2, ''], [2, said], [3, ''], [3, said]]);
     // A status for the accessibility tree, polite, read whole.
     const session = await page.createCDPSession();
     const { nodes } = await session.send('Accessibility.getFullAXTree');
