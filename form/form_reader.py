@@ -13,10 +13,12 @@ The emitters turn the model into what each window is built from:
 win32_table() the C++ form table of the Windows window (and of the window
 tests), json_model() the same model as JSON for any other reader, and
 web_page() with web_style() the web page's form: its HTML, laid in a page
-template, and its style sheet.
+template, and its style sheet (web_picture() finds the picture's size for
+the page).
 
     form_reader.py [--win32-table OUT.h] [--json OUT.json]
-                   [--web-page OUT.html --web-template PAGE.html.in]
+                   [--web-page OUT.html --web-template PAGE.html.in
+                    [--web-picture-2x PICTURE@2x.png]]
                    [--web-style OUT.css] FORM.ui
 
 Each output is rewritten only when its bytes change, so that what includes
@@ -31,6 +33,7 @@ import html
 import json
 import os
 import re
+import struct
 import sys
 import xml.etree.ElementTree as ET
 from dataclasses import dataclass
@@ -453,13 +456,93 @@ def _attribute(text: str) -> str:
     return html.escape(text, quote=True)
 
 
-def _web_control(c: Control, indent: str) -> str:
+def designed_layout(form: Form) -> str:
+    """The media condition of the designed layout: a screen as wide as the
+    form, with a fine pointer (or none). A coarse one, a finger, gets the
+    one-column layout and its large targets whatever the width."""
+    return "(min-width: %dpx) and (not (pointer: coarse))" % form.width
+
+
+def one_column_layout(form: Form) -> str:
+    """The media query list of the one-column layout: everything else."""
+    return "(max-width: %.2fpx), (pointer: coarse)" % (form.width - 0.02)
+
+
+def png_size(path: str) -> tuple[int, int]:
+    """The width and height of the PNG file at `path`."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(24)
+    except OSError as e:
+        raise FormError(f"cannot read the picture {path}: {e.strerror}") from None
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise FormError(f"the picture {path} is no PNG file")
+    return struct.unpack(">II", head[16:24])
+
+
+@dataclass(frozen=True)
+class WebPicture:
+    width: int  # the picture's size, in pixels of the form
+    height: int
+    double: Optional[str] = None  # the file name of the picture drawn at twice the size
+
+
+def web_picture(ui_path: str) -> tuple[int, int]:
+    """The size of the picture the description's image shows: its pixmap
+    names a file of a Qt resource collection beside the description."""
+    root = ET.parse(ui_path).getroot()
+    pixmaps = root.findall(".//widget/property[@name='pixmap']/pixmap")
+    if len(pixmaps) != 1:
+        raise FormError("the page shows one picture: the description has %d" % len(pixmaps))
+    name = _text(pixmaps[0]).removeprefix(":/")
+    collection = pixmaps[0].get("resource") or ""
+    folder = os.path.dirname(os.path.abspath(ui_path))
+    try:
+        qrc = ET.parse(os.path.join(folder, collection)).getroot()
+    except (ET.ParseError, OSError):
+        raise FormError(f"the picture's resource collection {collection!r} cannot be read") from None
+    for entry in qrc.iter("file"):
+        if (entry.get("alias") or _text(entry)) == name:
+            return png_size(os.path.join(folder, _text(entry)))
+    raise FormError(f"the picture {name!r} is not in {collection}")
+
+
+# The words the boxes' accessible names start with ("x du point a"): the
+# heading of each box's column in the one-column layout.
+_AXIS_NAME = re.compile(r"(\S+) du point \S+\Z")
+
+
+def _axes(groups: tuple[WebGroup, ...]) -> Optional[tuple[str, ...]]:
+    """The columns' headings of the points' rows, left to right (the boxes'
+    designed order from top to bottom): None where the rows of several boxes
+    do not share them."""
+    found = set()
+    for group in groups:
+        if group.label is None or len(group.controls) < 2:
+            continue
+        words = []
+        for c in sorted(group.controls, key=lambda c: (c.top, c.left)):
+            match = _AXIS_NAME.match(c.accessible_name)
+            if not match:
+                return None
+            words.append(match.group(1))
+        found.add(tuple(words))
+    return found.pop() if len(found) == 1 else None
+
+
+def _web_control(c: Control, indent: str, picture: Optional[WebPicture] = None) -> str:
     name = f'id="{c.name}"'
     tab = "" if c.tab_order is None else f' data-tab="{c.tab_order}"'
     label = f' aria-label="{_attribute(c.accessible_name)}"' if c.accessible_name else ""
     if c.kind == "image":
-        # The picture file is the description's, under its own name.
-        return (f'{indent}<img {name} class="image" src="diedre.png" alt="{_attribute(c.accessible_name)}">\n')
+        # The picture file is the description's, under its own name, with its
+        # size, so that the page keeps its room before it arrives.
+        # The one drawn at twice the size, where there is one, for screens of
+        # two device pixels per pixel and more.
+        size = "" if picture is None else f' width="{picture.width}" height="{picture.height}"'
+        if picture is not None and picture.double is not None:
+            size = f' srcset="diedre.png 1x, {_attribute(picture.double)} 2x"' + size
+        return (f'{indent}<img {name} class="image" src="diedre.png"{size} alt="{_attribute(c.accessible_name)}">\n')
     if c.kind == "label":
         return f'{indent}<span {name} class="label">{html.escape(c.text, quote=False)}</span>\n'
     if c.kind == "edit":
@@ -471,50 +554,67 @@ def _web_control(c: Control, indent: str) -> str:
     return f'{indent}<button {name} class="button" type="button"{label}{tab}>{html.escape(c.text, quote=False)}</button>\n'
 
 
-def web_form(form: Form) -> str:
-    """The form's HTML: the picture, then the groups of web_groups()."""
-    out = [f'<div id="{form.name}" class="form">\n']
+def web_form(form: Form, picture: Optional[WebPicture] = None) -> str:
+    """The form's HTML: the picture (`picture` its width and height), then
+    the groups of web_groups(), the points' rows headed by their columns'
+    names (for the eyes: each box has its own name)."""
+    out = [f'<div id="{form.name}" class="form" data-designed-layout="{_attribute(designed_layout(form))}">\n']
     for c in form.controls:
         if c.kind == "image":
-            out.append(_web_control(c, " "))
-    for group in web_groups(form):
-        out.append(' <div class="group">\n')
+            out.append(_web_control(c, " ", picture))
+    groups = web_groups(form)
+    axes = _axes(groups)
+    out.append(' <div class="rows">\n')
+    for group in groups:
+        if axes is not None and group.label is not None and len(group.controls) == len(axes):
+            out.append('  <div class="group axes" aria-hidden="true">\n   <span class="label"></span>\n')
+            out.extend(f'   <span class="axis">{html.escape(a, quote=False)}</span>\n' for a in axes)
+            out.append("  </div>\n")
+            axes = None
+        out.append('  <div class="group">\n')
         if group.label is not None:
-            out.append(_web_control(group.label, "  "))
+            out.append(_web_control(group.label, "   "))
         for c in group.controls:
-            out.append(_web_control(c, "  "))
-        out.append(" </div>\n")
-    out.append("</div>\n")
+            out.append(_web_control(c, "   "))
+        out.append("  </div>\n")
+    out.append(" </div>\n</div>\n")
     return "".join(out)
 
 
-def web_page(form: Form, template: str) -> str:
-    """The page: the template with @CAPTION@ and @FORM@ replaced."""
-    for mark in ("@CAPTION@", "@FORM@"):
-        if template.count(mark) != 1:
-            raise FormError(f"the page template must hold {mark} once")
-    return template.replace("@CAPTION@", html.escape(form.caption, quote=False)).replace("@FORM@", web_form(form))
+def web_page(form: Form, template: str, picture: Optional[WebPicture] = None) -> str:
+    """The page: the template with @CAPTION@ (the title, the heading) and
+    @FORM@ replaced."""
+    if template.count("@FORM@") != 1:
+        raise FormError("the page template must hold @FORM@ once")
+    if "@CAPTION@" not in template:
+        raise FormError("the page template must hold @CAPTION@")
+    return (template.replace("@CAPTION@", html.escape(form.caption, quote=False))
+            .replace("@FORM@", web_form(form, picture)))
 
 
 def _font_stack(face: str) -> str:
     # The designed face first, then the faces that stand in for it in the Qt
-    # window, then any sans-serif face.
-    faces = [face] + [f for f in ("Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica")
-                      if f != face]
+    # window, then any sans-serif face. Before Arial, which stands for Nimbus
+    # Sans on Linux, Nimbus Sans with the window's line metrics (the page's
+    # style sheet defines it).
+    faces = [face] + [f for f in ("Microsoft Sans Serif", "Diedre Nimbus Sans", "Arial", "Liberation Sans",
+                                  "Nimbus Sans", "Helvetica") if f != face]
     return ", ".join(f'"{f}"' for f in faces) + ", sans-serif"
 
 
 def web_style(form: Form) -> str:
     """The form's style sheet: the designed rectangles (later controls above
     earlier ones, as the windows draw them), the font, the labels' colours;
-    below the form's width, the one-column layout, each point's boxes in
-    their designed order from top to bottom, now from left to right."""
+    below the form's width or with a coarse pointer, the one-column layout,
+    each point's boxes in their designed order from top to bottom, now from
+    left to right."""
     rules = [
         "/* Generated at build time from the form description by form/form_reader.py. */\n",
         f".form {{ font-family: {_font_stack(form.font_face)}; font-size: {abs(form.font_height)}px; }}\n",
-        "@media (min-width: %dpx) {\n" % form.width,
+        "@media %s {\n" % designed_layout(form),
         f"  .form {{ position: relative; width: {form.width}px; height: {form.height}px; }}\n",
-        "  .group { display: contents; }\n",
+        "  .rows, .group { display: contents; }\n",
+        "  .axes { display: none; }\n",
     ]
     for z, c in enumerate(form.controls, start=1):
         rules.append(f"  #{c.name} {{ position: absolute; left: {c.left}px; top: {c.top}px; "
@@ -523,7 +623,7 @@ def web_style(form: Form) -> str:
     for c in form.controls:
         if c.colour is not None:
             rules.append(f"#{c.name} {{ background-color: rgb({c.colour.red}, {c.colour.green}, {c.colour.blue}); }}\n")
-    rules.append("@media (max-width: %.2fpx) {\n" % (form.width - 0.02))
+    rules.append("@media %s {\n" % one_column_layout(form))
     for group in web_groups(form):
         if group.label is None:
             continue
@@ -554,6 +654,8 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--json", metavar="OUT", help="the model as JSON")
     parser.add_argument("--web-page", metavar="OUT", help="the web page (with --web-template)")
     parser.add_argument("--web-template", metavar="IN", help="the page around the form")
+    parser.add_argument("--web-picture-2x", metavar="PNG",
+                        help="the picture drawn at twice its size, served beside the page under its file name")
     parser.add_argument("--web-style", metavar="OUT", help="the web form's style sheet")
     args = parser.parse_args(argv)
     try:
@@ -571,7 +673,14 @@ def main(argv: list[str]) -> int:
                     template = f.read()
             except OSError as e:
                 raise FormError(f"cannot read the page template: {e.strerror}") from None
-            outputs.append((args.web_page, web_page(form, template)))
+            width, height = web_picture(args.form)
+            double = None
+            if args.web_picture_2x:
+                if png_size(args.web_picture_2x) != (2 * width, 2 * height):
+                    raise FormError(f"{args.web_picture_2x} is not the picture at twice its size, "
+                                    f"{2 * width} x {2 * height}")
+                double = os.path.basename(args.web_picture_2x)
+            outputs.append((args.web_page, web_page(form, template, WebPicture(width, height, double))))
         if args.web_style:
             outputs.append((args.web_style, web_style(form)))
     except FormError as e:

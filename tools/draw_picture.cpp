@@ -1,11 +1,15 @@
 // Draws the window's picture (form/diedre.png, 400 x 300, 24 bits per
-// pixel) and the application icon (form/mainicon.png, 256 x 256 with
-// alpha).
+// pixel), the application icon (form/mainicon.png, 256 x 256 with alpha),
+// and the same picture drawn at twice the size for screens of two device
+// pixels per pixel (form/diedre@2x.png, 800 x 600).
 //
-//   QT_QPA_PLATFORM=offscreen draw_picture <picture.png> <icon.png>
+//   QT_QPA_PLATFORM=offscreen draw_picture <picture.png> <icon.png> [<picture@2x.png>]
 //
 // The picture is drawn like an old bitmap: lines and fills without
 // antialiasing, one-pixel black lines; only the axis letters are smoothed.
+// At twice the size every length doubles: the lines are two pixels wide, the
+// letters 40 pixels high, the corners where they were, each at twice its
+// coordinates.
 // The output depends on nothing but this file and the font, so a rerun with
 // the same DejaVu Sans Bold gives the same bytes.
 //
@@ -139,13 +143,18 @@ QFont LabelFont() {
   return font;
 }
 
-QImage DrawPicture(const QFont& font) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+// The picture at `scale` device pixels per pixel (1 or 2), in the same
+// coordinates.
+QImage DrawPicture(const QFont& font, int scale) {
+  QImage image(kPictureWidth * scale, kPictureHeight * scale, QImage::Format_RGB32);
   image.fill(kBackground);
 
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  const QPen outline(kBlack, 0);  // cosmetic: one pixel whatever the transform
+  painter.scale(scale, scale);
+  // One pixel of the picture: at the picture's own size the cosmetic pen
+  // (one pixel whatever the transform), else a pen one picture pixel wide.
+  const QPen outline(kBlack, scale == 1 ? 0 : 1);
   painter.setPen(outline);
 
   // 1. The axes, behind the planes.
@@ -241,8 +250,8 @@ bool Save(const QImage& image, const QString& path) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QStringList args = QGuiApplication::arguments();
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage : draw_picture <image.png> <icône.png>\n");
+  if (args.size() != 3 && args.size() != 4) {
+    std::fprintf(stderr, "usage : draw_picture <image.png> <icône.png> [<image@2x.png>]\n");
     return 2;
   }
 
@@ -256,7 +265,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (!Save(DrawPicture(font), args.at(1))) return 1;
+  if (!Save(DrawPicture(font, 1), args.at(1))) return 1;
   if (!Save(DrawIcon(), args.at(2))) return 1;
+  if (args.size() == 4 && !Save(DrawPicture(font, 2), args.at(3))) return 1;
   return 0;
 }

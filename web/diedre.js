@@ -14,6 +14,11 @@
   // Shown when the core cannot be loaded at all (the core's own message for
   // a failure that is none of its errors, with its period).
   const kUnexpectedError = 'Erreur interne : le calcul n\'a pas pu aboutir.';
+  // Shown instead when the page was opened from a file, where the browser
+  // lets it load no core.
+  const kNotServed = 'Ouverte depuis un fichier, cette page ne peut pas charger son calcul : '
+    + 'elle doit être servie par un serveur web. Dans le dossier des sources, lancez scripts/web.sh, '
+    + 'puis ouvrez l\'adresse qu\'il donne (http://127.0.0.1:8080/).';
 
   const byId = (id) => document.getElementById(id);
   const form = document.querySelector('.form');
@@ -23,10 +28,13 @@
   const dialog = byId('Erreur');
   const dialogText = byId('Erreur_texte');
   const dialogOk = byId('Erreur_OK');
+  const announcement = byId('Annonce');
   // The tab stops in the designed order.
   const stops = Array.from(form.querySelectorAll('[data-tab]'))
     .sort((a, b) => Number(a.dataset.tab) - Number(b.dataset.tab));
-  const wide = window.matchMedia('(min-width: 655px)');
+  // The designed layout's condition, as the form's style sheet has it: wide
+  // enough, and a fine pointer (or none).
+  const wide = window.matchMedia(form.dataset.designedLayout);
 
   // --- The decimal separator --------------------------------------------------
   // The browser's language's, by the rule of the desktop's settings: a
@@ -62,28 +70,34 @@
     });
 
   // The twelve texts as UTF-8 to the core; its answer back: the angle's text,
-  // or the message of the error with its period.
+  // or the message of the error with its period. Where the core has no room
+  // for the texts (a null buffer, or one that would not hold them), nothing
+  // is written and the run answers that memory ran out.
   function computeAngle(texts) {
     const bytes = texts.map((t) => encoder.encode(t));
     const size = bytes.reduce((n, b) => n + b.length, 0);
     const at = core._diedre_input(size);
     const heap = core.HEAPU8;  // after the call: the memory may have grown
-    const lengths = new DataView(heap.buffer, at, 4 * bytes.length);
-    let to = at + 4 * bytes.length;
-    bytes.forEach((b, i) => {
-      lengths.setUint32(4 * i, b.length, true);
-      heap.set(b, to);
-      to += b.length;
-    });
+    const end = at + 4 * bytes.length + size;
+    if (Number.isSafeInteger(at) && at > 0 && end <= heap.length) {
+      const lengths = new DataView(heap.buffer, at, 4 * bytes.length);
+      let to = at + 4 * bytes.length;
+      bytes.forEach((b, i) => {
+        lengths.setUint32(4 * i, b.length, true);
+        heap.set(b, to);
+        to += b.length;
+      });
+    }
     const failed = core._diedre_run(separator.charCodeAt(0)) !== 0;
     const from = core._diedre_answer();
     const text = decoder.decode(core.HEAPU8.subarray(from, from + core._diedre_answer_size()));
-    return { failed, text };
+    // A message that could not be kept: the failure is still shown.
+    return { failed, text: failed && text === '' ? kUnexpectedError : text };
   }
 
   function runCommand() {
     if (core === null) {
-      loading.then(runCommand, () => showError(kUnexpectedError));
+      loading.then(runCommand, () => showError(window.location.protocol === 'file:' ? kNotServed : kUnexpectedError));
       return;
     }
     let answer;
@@ -93,13 +107,27 @@
       answer = { failed: true, text: kUnexpectedError };
     }
     if (answer.failed) {
+      announce('');
       showError(answer.text);
     } else {
       // The text from its start, the caret before it.
       result.value = answer.text;
       result.setSelectionRange(0, 0);
       result.scrollLeft = 0;
+      announce(`${result.getAttribute('aria-label')} : ${answer.text}`);
     }
+  }
+
+  // --- The result, read out ------------------------------------------------------------
+  // A polite live region says the result of each press, once: emptied at
+  // once, then given the text after a moment, so that the same angle again
+  // is a change a screen reader hears too. A press before the moment is up
+  // says only its own result; an error says none (its box is read instead).
+  let pendingAnnouncement = 0;
+  function announce(text) {
+    clearTimeout(pendingAnnouncement);
+    announcement.textContent = '';
+    if (text !== '') pendingAnnouncement = setTimeout(() => { announcement.textContent = text; }, 150);
   }
 
   // --- The error message -------------------------------------------------------------
@@ -232,17 +260,26 @@
   });
 
   // A click beside the controls (the picture, a label, the form) leaves the
-  // focus where it is, as the window's form takes no focus.
-  document.addEventListener('mousedown', (event) => {
-    if (!dialog.open && !(event.target instanceof Element && event.target.closest('input, button, dialog'))) {
-      event.preventDefault();
+  // focus where it is, as the window's form takes no focus. A tap there (a
+  // finger or a pen) takes it from a box, so that the on-screen keyboard
+  // goes away.
+  const beside = (event) => !dialog.open && !(event.target instanceof Element && event.target.closest('input, button, dialog'));
+  document.addEventListener('pointerdown', (event) => {
+    if ((event.pointerType === 'touch' || event.pointerType === 'pen') && beside(event)
+        && document.activeElement instanceof HTMLInputElement) {
+      document.activeElement.blur();
     }
+  });
+  document.addEventListener('mousedown', (event) => {
+    if (beside(event)) event.preventDefault();
   });
 
   // --- The labels ---------------------------------------------------------------------------
   // In the designed layout a label keeps its rectangle where its text fits,
   // and widens to its text and a margin of 2 pixels where the face the
-  // browser gives is wider.
+  // browser gives is wider. The text's width is rounded to whole pixels, as
+  // the windows measure it (their glyphs advance by whole pixels), so that a
+  // label is no wider than the window's in the same face.
   const labels = Array.from(form.querySelectorAll('.label'));
   function fitLabels() {
     for (const label of labels) {
@@ -251,7 +288,7 @@
       const designed = label.getBoundingClientRect().width;
       const range = document.createRange();
       range.selectNodeContents(label);
-      const text = Math.ceil(range.getBoundingClientRect().width);
+      const text = Math.round(range.getBoundingClientRect().width);
       if (text > designed) label.style.width = (text + 2) + 'px';
     }
   }

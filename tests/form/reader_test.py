@@ -289,10 +289,51 @@ class WebPage(unittest.TestCase):
         self.assertEqual(next(e for e in found if e["id"] == "Label5")["text"], hostile)
         self.assertEqual(next(e for e in found if e["id"] == "ed_xa")["value"], hostile)
 
+    def test_the_points_rows_are_headed_by_their_axes(self):
+        # Once, before the first point, for the eyes only: x, y, z as the
+        # boxes' accessible names begin, in the rows' left-to-right order.
+        page = form_reader.web_page(form_reader.read_form(UI), "@CAPTION@@FORM@")
+        self.assertEqual(page.count('class="group axes"'), 1)
+        heading = page[page.index('class="group axes"'):page.index('id="Label1"')]
+        self.assertIn('aria-hidden="true"', heading)
+        self.assertEqual(heading.count('class="axis"'), 3)
+        self.assertLess(heading.index(">x<"), heading.index(">y<"))
+        self.assertLess(heading.index(">y<"), heading.index(">z<"))
+        # Boxes whose names give no axis: no heading rather than a wrong one.
+        page = form_reader.web_page(edited_form(lambda root: setattr(
+            widget(root, "ed_ya").find("property[@name='accessibleName']/string"), "text", "y")), "@CAPTION@@FORM@")
+        self.assertNotIn('class="group axes"', page)
+
+    def test_a_picture_the_description_does_not_hold_stops_the_reader(self):
+        folder = os.path.join(SCRATCH, "picture")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(UI, os.path.join(folder, "diedre.ui"))
+        for name, qrc, message in [
+            ("no collection", None, "cannot be read"),
+            ("not in it", '<RCC><qresource prefix="/"><file>autre.png</file></qresource></RCC>', "is not in"),
+            ("no PNG", '<RCC><qresource prefix="/"><file>diedre.png</file></qresource></RCC>', "no PNG"),
+        ]:
+            with self.subTest(name):
+                path = os.path.join(folder, "diedre.qrc")
+                if os.path.exists(path):
+                    os.remove(path)
+                if qrc is not None:
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(qrc)
+                    with open(os.path.join(folder, "diedre.png"), "wb") as f:
+                        f.write(b"GIF89a" + bytes(30))
+                with self.assertRaises(form_reader.FormError) as raised:
+                    form_reader.web_picture(os.path.join(folder, "diedre.ui"))
+                self.assertIn(message, str(raised.exception))
+
     def test_style_sheet_places_every_control_as_designed(self):
         form = form_reader.read_form(UI)
         style = form_reader.web_style(form)
-        wide = style[style.index("@media (min-width: %dpx)" % form.width):]
+        # The designed layout wide enough and with a fine pointer (or none),
+        # the condition the page's script reads from the form too.
+        designed = "(min-width: %dpx) and (not (pointer: coarse))" % form.width
+        self.assertIn(f'data-designed-layout="{designed}"', form_reader.web_page(form, "@CAPTION@@FORM@"))
+        wide = style[style.index("@media %s {" % designed):]
         for c in form.controls:
             with self.subTest(c.name):
                 self.assertIn(f"#{c.name} {{ position: absolute; left: {c.left}px; top: {c.top}px; "
@@ -301,7 +342,7 @@ class WebPage(unittest.TestCase):
         self.assertIn('font-family: "MS Sans Serif", ', style)
         # The narrow layout shows each point's boxes in their designed order
         # from top to bottom: x, y, z.
-        narrow = style[style.index("@media (max-width"):]
+        narrow = style[style.index("@media (max-width: %.2fpx), (pointer: coarse) {" % (form.width - 0.02)):]
         for point in "abcs":
             for order, axis in enumerate("xyz", start=1):
                 self.assertIn(f"#ed_{axis}{point} {{ order: {order}; }}", narrow)
@@ -335,9 +376,36 @@ class WebPage(unittest.TestCase):
              "--web-style", os.path.join(folder, "form.css")], capture_output=True, text=True, check=False)
         self.assertEqual(result.returncode, 0, result.stderr)
         form = form_reader.read_form(UI)
+        # The picture's size, read from the file the description names.
+        self.assertEqual(form_reader.web_picture(UI), (400, 300))
         self.assertEqual(read_bytes(os.path.join(folder, "index.html")).decode("utf-8"),
-                         form_reader.web_page(form, "<title>@CAPTION@</title>\n@FORM@"))
+                         form_reader.web_page(form, "<title>@CAPTION@</title>\n@FORM@",
+                                              form_reader.WebPicture(400, 300)))
+        self.assertIn('src="diedre.png" width="400" height="300"',
+                      read_bytes(os.path.join(folder, "index.html")).decode("utf-8"))
         self.assertEqual(read_bytes(os.path.join(folder, "form.css")).decode("utf-8"), form_reader.web_style(form))
+
+    def test_the_picture_at_twice_its_size_only_where_it_is_that(self):
+        folder = os.path.join(SCRATCH, "web-2x")
+        os.makedirs(folder, exist_ok=True)
+        template = os.path.join(folder, "page.html.in")
+        with open(template, "w", encoding="utf-8") as f:
+            f.write("<title>@CAPTION@</title>\n@FORM@")
+        double = os.path.join(os.path.dirname(UI), "diedre@2x.png")
+        page = os.path.join(folder, "index.html")
+        for name, picture, fails in [("twice the size", double, False),
+                                     ("the picture itself", os.path.join(os.path.dirname(UI), "diedre.png"), True)]:
+            with self.subTest(name):
+                result = subprocess.run(
+                    [sys.executable, READER, UI, "--web-page", page, "--web-template", template,
+                     "--web-picture-2x", picture], capture_output=True, text=True, check=False)
+                if fails:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("not the picture at twice its size, 800 x 600", result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn('srcset="diedre.png 1x, diedre@2x.png 2x" width="400" height="300"',
+                                  read_bytes(page).decode("utf-8"))
 
 
 if __name__ == "__main__":
