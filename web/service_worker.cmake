@@ -128,7 +128,9 @@ foreach(group IN ITEMS _middle _last)
 endforeach()
 
 # What the worker keeps: index.html, and what it loads, but what the
-# manifest alone refers to.
+# manifest alone refers to, and the pictures for screens of two device
+# pixels per pixel (name@2x.png), which the worker keeps once a page has
+# asked for them: every device would otherwise fetch them at the first visit.
 set(_kept index.html)
 set(_queue index.html)
 while(_queue)
@@ -137,6 +139,9 @@ while(_queue)
     continue()
   endif()
   foreach(other IN LISTS _refers_${name})
+    if(other MATCHES "@2x[.][^./]+$")
+      continue()
+    endif()
     if(NOT other IN_LIST _kept)
       list(APPEND _kept ${other})
       list(APPEND _queue ${other})

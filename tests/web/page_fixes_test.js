@@ -86,7 +86,7 @@ describe('no layout shift', () => {
           });
           await p.setRequestInterception(true);
           p.on('request', (request) => {
-            if (/\/diedre(@2x)?\.png$/.test(new URL(request.url()).pathname)) held.then(() => request.continue());
+            if (/\/diedre(@2x)?([.][0-9a-f]{16})?\.png$/.test(new URL(request.url()).pathname)) held.then(() => request.continue());
             else request.continue();
           });
         },
@@ -364,22 +364,51 @@ describe('the window\'s look in the small things', () => {
     await page.close();
   });
 
-  // The site holds the picture at twice its size once the build copies it
-  // there and the reader is told of it (--web-picture-2x).
-  const double = fs.existsSync(path.join(site, 'diedre@2x.png'));
-  test('a sharp picture where a pixel is two device pixels, the picture itself elsewhere',
-    { skip: !double && 'the site has no diedre@2x.png: the build does not copy it yet' }, async () => {
-      for (const [viewport, file, width] of [[kPhone, 'diedre@2x.png', 800], [kDesktop, 'diedre.png', 400]]) {
+  // The site holds the picture at twice its size (--web-picture-2x), each
+  // picture under its name with its digest.
+  test('a sharp picture where a pixel is two device pixels, the picture itself elsewhere', async () => {
+      for (const [viewport, file, width] of [[kPhone, /^\/diedre@2x[.][0-9a-f]{16}[.]png$/, 800],
+        [kDesktop, /^\/diedre[.][0-9a-f]{16}[.]png$/, 400]]) {
         const page = await freshPage(viewport);
         await page.waitForFunction(() => document.getElementById('Image1').complete);
         const shown = await page.$eval('#Image1', (e) => ({ src: e.currentSrc, width: e.naturalWidth * devicePixelRatio }));
-        assert.equal(new URL(shown.src).pathname, `/${file}`);
+        assert.match(new URL(shown.src).pathname, file);
         // Its own pixels, whatever the density: 400 of the page's.
         assert.equal(await page.$eval('#Image1', (e) => e.naturalWidth), 400);
         assert.equal(shown.width, width);
         await page.close();
       }
     });
+
+  // The worker keeps the sharp picture once a page under its control has
+  // fetched it; with the host gone before that, it answers with the picture
+  // itself, which the page draws at the same size, less sharp (its pixels,
+  // taken as the sharp picture's, count for half: 200 of the page's). The
+  // host is stopped to cut the network: the browser's offline mode does not
+  // reach the worker's own fetches.
+  for (const [name, keptFirst, pixels] of [['the picture itself before the sharp one is kept', false, 200],
+    ['the sharp one once kept', true, 400]]) {
+    test(`with the host gone, where a pixel is two device pixels, the picture shows: ${name}`, async () => {
+      const host = await serve(site);
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(kPhone);
+      try {
+        await openPage(page, host.url);
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        if (keptFirst) await page.reload({ waitUntil: 'load' });
+        await host.close();
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => document.getElementById('Image1').complete);
+        const shown = await page.$eval('#Image1', (e) => ({ pixels: e.naturalWidth, drawn: e.getBoundingClientRect().width > 300 }));
+        assert.deepEqual(shown, { pixels, drawn: true });
+      } finally {
+        await context.close();
+        await host.close();
+      }
+    });
+  }
 
   // The window's face on Linux, Nimbus Sans, is the face of the Qt window's
   // screenshot; with another the texts are drawn otherwise.
