@@ -196,18 +196,45 @@ function freePort() {
   });
 }
 
+// The programs started here run in process groups of their own, stopped
+// whole (the driver with the browser it started), and stopped when this
+// process ends in any way but a signal that kills it at once.
+const started = new Set();
+function startGroup(program, args, options) {
+  const child = spawn(program, args, { ...options, detached: true });
+  started.add(child);
+  child.once('exit', () => started.delete(child));
+  child.stop = () => {
+    if (!started.has(child)) return;
+    started.delete(child);
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch (e) {
+      // Gone already.
+    }
+  };
+  return child;
+}
+process.once('exit', () => { for (const child of [...started]) child.stop(); });
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    for (const child of [...started]) child.stop();
+    process.kill(process.pid, signal);
+  });
+}
+
 // A private X server on a display it picks itself (it writes the number on
 // fd 3).
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp', '-noreset'],
+    const x = startGroup('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp', '-noreset'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     let log = '';
     let display = '';
     x.stderr.on('data', (d) => { log += d; });
     x.stdio[3].on('data', (d) => {
       display += d;
-      if (display.includes('\n')) resolve({ display: `:${display.trim()}`, stop: () => x.kill() });
+      if (display.includes('\n')) resolve({ display: `:${display.trim()}`, stop: () => x.stop() });
     });
     x.once('error', (e) => reject(new Error(`Xvfb did not start: ${e.message}`)));
     x.once('exit', (code) => reject(new Error(`Xvfb stopped (${code}): ${log}`)));
@@ -265,7 +292,7 @@ async function launchWebKit(options = {}) {
     // start: then another port.
     for (let attempt = 0; ; ++attempt) {
       port = await freePort();
-      driver = spawn(options.executablePath || process.env.DIEDRE_WEBKITDRIVER || '/usr/bin/WebKitWebDriver',
+      driver = startGroup(options.executablePath || process.env.DIEDRE_WEBKITDRIVER || '/usr/bin/WebKitWebDriver',
         [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
       driver.stdout.on('data', (d) => { log += d; });
       driver.stderr.on('data', (d) => { log += d; });
@@ -281,7 +308,7 @@ async function launchWebKit(options = {}) {
         }
       }
       if (!exited && Date.now() < deadline) break;
-      driver.kill();
+      driver.stop();
       if (attempt === 2) throw new Error(`WebKitWebDriver did not start: ${log}`);
     }
     const session = await request(port, 'POST', '/session', {
@@ -297,11 +324,11 @@ async function launchWebKit(options = {}) {
       },
     });
     return new WebDriverBrowser(port, session.sessionId, session.capabilities, async () => {
-      driver.kill();
+      driver.stop();
       xvfb.stop();
     });
   } catch (e) {
-    if (driver) driver.kill();
+    if (driver) driver.stop();
     xvfb.stop();
     throw e;
   }
@@ -329,12 +356,11 @@ class WebDriverBrowser {
   // Input reaches only the session's first window in WebKitGTK (a new tab
   // or window takes no pointer or key actions under Xvfb): the pages are
   // that window's, one at a time, each a new document.
+  // A new page takes the place of the one before, if it is still open.
   async newPage() {
-    if (this.open) throw new Error('one page at a time in WebKit: close the other first');
     if (!this.handle) this.handle = await this.command('GET', '/window');
     const page = new WebDriverPage(this, this.handle);
     await page.command('POST', '/url', { url: 'about:blank' });
-    this.open = page;
     return page;
   }
 
@@ -503,7 +529,6 @@ class WebDriverPage {
 
   async close() {
     await this.command('POST', '/url', { url: 'about:blank' });
-    this.browser.open = null;
   }
 }
 
@@ -540,7 +565,13 @@ class PuppeteerPage {
     this.errors = [];
     page.on('pageerror', (e) => this.errors.push(String(e)));
     page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
-    this.keyboard = page.keyboard;
+    // Puppeteer's BiDi keyboard knows the space bar by its character only.
+    const key = (k) => (this.engine === 'firefox' && k === 'Space' ? ' ' : k);
+    this.keyboard = {
+      press: (k) => page.keyboard.press(key(k)),
+      down: (k) => page.keyboard.down(key(k)),
+      up: (k) => page.keyboard.up(key(k)),
+    };
     this.mouse = { click: (x, y) => page.mouse.click(x, y) };
   }
 
@@ -565,8 +596,7 @@ class PuppeteerPage {
       const session = await this.raw.createCDPSession();
       const { nodes } = await session.send('Accessibility.getFullAXTree');
       await session.detach();
-      const chromiumRole = { img: 'image' }[role] || role;
-      return nodes.filter((n) => !n.ignored && n.role && n.role.value === chromiumRole && n.name && n.name.value === name).length;
+      return nodes.filter((n) => !n.ignored && n.role && n.role.value === role && n.name && n.name.value === name).length;
     }
     const quote = (s) => JSON.stringify(s);
     return (await this.raw.$$(`::-p-aria([name=${quote(name)}][role=${quote(role)}])`)).length;
