@@ -444,6 +444,9 @@ class WebDriverPage {
     }
   }
 
+  // Runs a whole script in the page (a library, as a <script> would).
+  addScript(source) { return this.run(`${source}\n;return true;`, []); }
+
   $eval(selector, fn, ...args) {
     return this.run(`const e = document.querySelector(arguments[0]);
       if (!e) throw new Error('no element ' + arguments[0]);
@@ -579,6 +582,7 @@ class PuppeteerPage {
   reload() { return this.raw.reload({ waitUntil: 'load' }); }
   url() { return this.raw.url(); }
   evaluate(fn, ...args) { return this.raw.evaluate(fn, ...args); }
+  addScript(source) { return this.raw.evaluate(source); }
   waitForFunction(fn, options = {}, ...args) { return this.raw.waitForFunction(fn, options, ...args); }
   $eval(selector, fn, ...args) { return this.raw.$eval(selector, fn, ...args); }
   $$eval(selector, fn, ...args) { return this.raw.$$eval(selector, fn, ...args); }

@@ -15,6 +15,7 @@
 
 const assert = require('assert/strict');
 const { spawnSync } = require('child_process');
+const fs = require('fs');
 const path = require('path');
 const { describe, test, before, after } = require('node:test');
 const { kEngines, serve, launch, openPage } = require('./harness');
@@ -44,6 +45,48 @@ const edits = form.controls.filter((c) => c.kind === 'edit');
 const kStartupAngle = '126.788833558909';
 const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
                       'ed_xc', 'ed_yc', 'ed_zc', 'ed_xs', 'ed_ys', 'ed_zs'];
+
+// States in which the page is known to fail today, each with the fault it
+// waits for: a test's name, the engines, the fault, and for axe's tests the
+// rule that fails (the state's other rules still hold). A marked test runs
+// and reports its failure as TODO; a marked rule is left out of that state's
+// check, and said so. Once the state passes, its test fails, so that the
+// mark is taken away with the fault.
+const kAll = ['chromium', 'firefox', 'webkit'];
+const kTouch = ['chromium', 'firefox'];  // WebKitGTK emulates no touch
+const kHeading = 'the page has a heading of its own (a visually hidden h1)';
+const kTargets = 'touch-sized targets wherever the pointer is coarse (one column or 44 px, by pointer: coarse too)';
+const kKnownFailing = [
+  { test: 'the start-up page, desktop 1024 x 768 with a mouse: no violation', engines: kAll, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, phone 390 x 844 with touch: no violation', engines: kAll, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, phone 844 x 390 with touch: no violation', engines: kTouch, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, phone 844 x 390 with touch: no violation', engines: kTouch, rule: 'target-size', fault: kTargets },
+  { test: 'the start-up page, tablet 1024 x 768 with touch: no violation', engines: kTouch, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, tablet 1024 x 768 with touch: no violation', engines: kTouch, rule: 'target-size', fault: kTargets },
+  { test: 'at 390 x 844, the controls stay where they are and the layout shift is 0', engines: kAll,
+    fault: 'the picture\'s width and height given, its room kept in the phone layout' },
+];
+const marks = (name) => kKnownFailing.filter((m) => m.test === name && m.engines.includes(engine));
+function knownFailing(name) {
+  const mark = marks(name).find((m) => !m.rule);
+  return mark && mark.fault;
+}
+// A test that may be known to fail (see kKnownFailing).
+function check(name, options, fn) {
+  const fault = knownFailing(name);
+  if (!fault || options.skip) return test(name, options, fn);
+  return test(name, options, async (t) => {
+    let failure = null;
+    try {
+      await fn(t);
+    } catch (e) {
+      failure = e;
+    }
+    if (!failure) throw new Error(`passes now: take its mark away from kKnownFailing (${fault})`);
+    t.todo(`known to fail until ${fault}`);
+    throw failure;
+  });
+}
 
 let server;
 let browser;
@@ -546,6 +589,151 @@ describe('offline', () => {
       if (icon.sizes !== 'any') assert.equal(shown, icon.sizes, icon.src);
     }
     await page.close();
+  });
+});
+
+// axe's rules of WCAG 2.2 AA and its best practices, over the start-up page
+// and the open message box, in each layout. With a mouse at desktop size the
+// form keeps the Qt window's designed pixels, whose boxes overlap by design:
+// there the rule of target sizes is left out, and only there.
+const kAxeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+const kAxeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+const kLayouts = [
+  { name: 'desktop 1024 x 768 with a mouse', viewport: { width: 1024, height: 768 }, touch: false, designed: true },
+  { name: 'phone 390 x 844 with touch', viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }, touch: true },
+  { name: 'phone 844 x 390 with touch', viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3, isLandscape: true }, touch: true },
+  { name: 'tablet 1024 x 768 with touch', viewport: { width: 1024, height: 768, hasTouch: true }, touch: true },
+];
+const kStates = [
+  ['the start-up page', async () => {}],
+  ['the open message box', async (page) => {
+    await setBox(page, 'ed_ya', 'abc');
+    await page.click('#Calcul');
+    assert.equal(await dialogOpen(page), true);
+  }],
+];
+async function axeViolations(page, designed) {
+  await page.addScript(kAxeSource);
+  return page.evaluate(async (tags, rules) => {
+    const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags }, rules, resultTypes: ['violations'] });
+    return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  }, kAxeTags, designed ? { 'target-size': { enabled: false } } : {});
+}
+
+describe('axe: WCAG 2.2 AA and best practices', () => {
+  // Touch is emulated page by page in chromium, by the profile in Firefox;
+  // WebKitGTK has none.
+  let touchBrowser = null;
+  before(async () => {
+    if (engine === 'firefox') touchBrowser = await launch(engine, { touch: true });
+  });
+  after(async () => { if (touchBrowser) await touchBrowser.close(); });
+
+  for (const layout of kLayouts) {
+    for (const [state, reach] of kStates) {
+      const name = `${state}, ${layout.name}: no violation`;
+      const skip = engine === 'webkit' && layout.touch && layout.viewport.width > kWebKitLeastWidth
+        && 'WebKitGTK has no touch emulation (the narrow layout is checked at the least window width, with a mouse)';
+      check(name, { skip }, async (t) => {
+        const into = layout.touch && touchBrowser ? touchBrowser : browser;
+        const page = await freshPage({ viewport: layout.viewport }, into);
+        if (page.size.width !== layout.viewport.width) {
+          t.diagnostic(`${engine}'s window is ${page.size.width} pixels wide at least, with no touch: checked there`);
+        }
+        const coarse = await page.evaluate(() => matchMedia('(pointer: coarse)').matches);
+        if (engine !== 'webkit') assert.equal(coarse, layout.touch, 'the pointer as emulated');
+        await reach(page);
+        const violations = await axeViolations(page, layout.designed);
+        const known = marks(name).filter((m) => m.rule);
+        for (const m of known) {
+          const found = violations.filter((v) => v.startsWith(`${m.rule} (`));
+          assert.ok(found.length > 0, `${m.rule} passes now: take its mark away from kKnownFailing (${m.fault})`);
+          t.diagnostic(`TODO known to fail until ${m.fault}: ${found.join('; ')}`);
+        }
+        assert.deepEqual(violations.filter((v) => !known.some((m) => v.startsWith(`${m.rule} (`))), []);
+        await page.close();
+      });
+    }
+  }
+});
+
+describe('no layout shift while the picture arrives', () => {
+  // The picture is held by the server until the page is ready and its
+  // controls placed; then it arrives. A fresh browser: no worker answers
+  // from its cache. WebKitWebDriver runs no script while the page's load
+  // is on its way: there the loaded page's picture is put back on its way
+  // (a new picture element, its file held), with no worker to answer.
+  const held = (p) => /^\/diedre[^/]*\.png$/.test(p);
+  check('at 390 x 844, the controls stay where they are and the layout shift is 0', {}, async (t) => {
+    const fresh = await launch(engine);
+    try {
+      const page = await fresh.newPage();
+      const size = (await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }))
+        || { width: 390 };
+      if (size.width !== 390) t.diagnostic(`${engine}'s window is ${size.width} pixels wide at least: measured there`);
+      const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+      const places = () => page.$$eval('.form [id]', (l) => l.map((e) => {
+        const r = e.getBoundingClientRect();
+        return [e.id, r.left, r.top, r.width, r.height];
+      }));
+      const arrived = () => page.waitForFunction(() => {
+        const i = document.getElementById('Image1');
+        return i.complete && i.naturalWidth > 0;
+      });
+      let measured = false;
+      let before;
+      let after;
+      if (engine === 'webkit') {
+        t.diagnostic('WebKitWebDriver runs no script before the load ends: the loaded page\'s picture is put back on its way');
+        server.hold((p) => p === '/sw.js');
+        await openPage(page, server.url);
+        await arrived();
+        await frames();
+        after = await places();
+        server.hold((p) => p === '/sw.js' || held(p));
+        await page.evaluate(() => {
+          const picture = document.getElementById('Image1');
+          const again = picture.cloneNode();
+          again.src = `${picture.src}?again`;
+          picture.replaceWith(again);
+        });
+        await frames();
+        before = await places();
+        assert.equal(await page.$eval('#Image1', (i) => i.complete), false, 'the picture is on its way again');
+      } else {
+        server.hold(held);
+        await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+        await page.waitForFunction(() => document.documentElement.dataset.core === 'ready');
+        // Chromium's layout-shift entries, from the page's start.
+        measured = await page.evaluate(() => {
+          if (!PerformanceObserver.supportedEntryTypes.includes('layout-shift')) return false;
+          window.diedreShifts = [];
+          window.diedreObserver = new PerformanceObserver((list) => window.diedreShifts.push(...list.getEntries()));
+          window.diedreObserver.observe({ type: 'layout-shift', buffered: true });
+          return true;
+        });
+        await frames();
+        before = await places();
+        assert.equal(await page.$eval('#Image1', (i) => i.complete), false, 'the picture is still on its way');
+        server.release();
+        await arrived();
+        await frames();
+        after = await places();
+      }
+      assert.deepEqual(after, before);
+      if (measured) {
+        const shift = await page.evaluate(() => {
+          window.diedreShifts.push(...window.diedreObserver.takeRecords());
+          return window.diedreShifts.filter((e) => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
+        });
+        assert.equal(shift, 0, 'cumulative layout shift');
+      } else {
+        t.diagnostic(`${engine} reports no layout-shift entries: the controls' places are compared alone`);
+      }
+    } finally {
+      server.release();
+      await fresh.close();
+    }
   });
 });
 
