@@ -273,7 +273,13 @@ describe('Calcul', () => {
   // Each way of pressing it, from the start-up points.
   const presses = [
     ['a click', async (page) => page.click('#Calcul'), true],
-    ['a tap', async (page) => page.tap('#Calcul'), true],
+    // Chromium keeps a tapped button pressed (:active) for some 160 ms, and
+    // a Space pressed meanwhile then clicks nothing: the tap is done once
+    // the button is up again.
+    ['a tap', async (page) => {
+      await page.tap('#Calcul');
+      await page.waitForFunction(() => !document.querySelector('#Calcul:active'));
+    }, true],
     ['Space', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Space'); }, true],
     ['Enter on the button', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Enter'); }, true],
     ['Shift+Enter on the button', async (page) => { await page.focus('#Calcul'); await withShift(page, 'Enter'); }, false],
@@ -720,16 +726,14 @@ describe('no layout shift while the picture arrives', () => {
         await frames();
         after = await places();
       }
+      const shift = measured && await page.evaluate(() => {
+        window.diedreShifts.push(...window.diedreObserver.takeRecords());
+        return window.diedreShifts.filter((e) => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
+      });
+      if (measured) t.diagnostic(`cumulative layout shift ${shift}`);
+      else t.diagnostic(`${engine} reports no layout-shift entries: the controls' places are compared alone`);
       assert.deepEqual(after, before);
-      if (measured) {
-        const shift = await page.evaluate(() => {
-          window.diedreShifts.push(...window.diedreObserver.takeRecords());
-          return window.diedreShifts.filter((e) => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
-        });
-        assert.equal(shift, 0, 'cumulative layout shift');
-      } else {
-        t.diagnostic(`${engine} reports no layout-shift entries: the controls' places are compared alone`);
-      }
+      if (measured) assert.equal(shift, 0, 'cumulative layout shift');
     } finally {
       server.release();
       await fresh.close();
