@@ -61,6 +61,10 @@ packages=(
   # The web page and the companion on Node: emscripten (the wasm preset),
   # Node to run them, chromium for the page's tests
   emscripten nodejs chromium
+  # The page's tests in the two other engines that users have: Gecko
+  # (firefox-esr, driven over WebDriver BiDi) and WebKit (WebKitGTK's
+  # MiniBrowser through WebKitWebDriver, on a private Xvfb, listed above)
+  firefox-esr webkit2gtk-driver
 )
 
 web_tests=yes

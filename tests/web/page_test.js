@@ -1,25 +1,33 @@
-// The page in Debian's chromium, headless: the form as the description gives
-// it, the window's behaviours, the digits of the core, the error message, the
-// separator of the browser's language, the narrow layout, the page offline,
-// the accessible names and the page's safety.
+// The page in one of the three browser engines (chromium, firefox, webkit:
+// see harness.js): the form as the description gives it, the window's
+// behaviours, the digits of the core, the error message, the separator of
+// the browser's language, the narrow layout, the page offline, the
+// accessible names, axe's rules in each layout, no layout shift while the
+// picture arrives, and the page's safety. A step that an engine's driver
+// cannot take is skipped with its reason, and what can be tested instead is.
 //
-//   node tests/web/page_test.js SITE-FOLDER
+//   node tests/web/page_test.js SITE-FOLDER [ENGINE]
 //
 // With DIEDRE_WEB_SCREENSHOTS=FOLDER, a screenshot of each layout is kept
-// there (docs/ holds those of the repository).
+// there (docs/ holds chromium's of the repository; the other engines' names
+// end in -firefox, -webkit).
 'use strict';
 
 const assert = require('assert/strict');
 const { spawnSync } = require('child_process');
+const fs = require('fs');
 const path = require('path');
 const { describe, test, before, after } = require('node:test');
-const { serve, launch, newPage, openPage } = require('./harness');
+const { kEngines, serve, launch, openPage } = require('./harness');
 
 const site = process.argv[2];
-if (!site) {
-  console.error('usage: page_test.js SITE-FOLDER');
+const engine = process.argv[3] || 'chromium';
+if (!site || !kEngines.includes(engine)) {
+  console.error(`usage: page_test.js SITE-FOLDER [${kEngines.join(' | ')}]`);
   process.exit(2);
 }
+const chromium = engine === 'chromium';
+const shotName = (name) => path.join(screenshots, chromium ? `${name}.png` : `${name}-${engine}.png`);
 const root = path.join(__dirname, '..', '..');
 const screenshots = process.env.DIEDRE_WEB_SCREENSHOTS;
 
@@ -38,12 +46,55 @@ const kStartupAngle = '126.788833558909';
 const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
                       'ed_xc', 'ed_yc', 'ed_zc', 'ed_xs', 'ed_ys', 'ed_zs'];
 
+// States in which the page is known to fail today, each with the fault it
+// waits for: a test's name, the engines, the fault, and for axe's tests the
+// rule that fails (the state's other rules still hold). A marked test runs
+// and reports its failure as TODO; a marked rule is left out of that state's
+// check, and said so. Once the state passes, its test fails, so that the
+// mark is taken away with the fault.
+const kAll = ['chromium', 'firefox', 'webkit'];
+const kTouch = ['chromium', 'firefox'];  // WebKitGTK emulates no touch
+const kHeading = 'the page has a heading of its own (a visually hidden h1)';
+const kTargets = 'touch-sized targets wherever the pointer is coarse (one column or 44 px, by pointer: coarse too)';
+const kKnownFailing = [
+  { test: 'the start-up page, desktop 1024 x 768 with a mouse: no violation', engines: kAll, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, phone 390 x 844 with touch: no violation', engines: kAll, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, phone 844 x 390 with touch: no violation', engines: kTouch, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, phone 844 x 390 with touch: no violation', engines: kTouch, rule: 'target-size', fault: kTargets },
+  { test: 'the start-up page, tablet 1024 x 768 with touch: no violation', engines: kTouch, rule: 'page-has-heading-one', fault: kHeading },
+  { test: 'the start-up page, tablet 1024 x 768 with touch: no violation', engines: kTouch, rule: 'target-size', fault: kTargets },
+  { test: 'at 390 x 844, the controls stay where they are and the layout shift is 0', engines: kAll,
+    fault: 'the picture\'s width and height given, its room kept in the phone layout' },
+];
+const marks = (name) => kKnownFailing.filter((m) => m.test === name && m.engines.includes(engine));
+function knownFailing(name) {
+  const mark = marks(name).find((m) => !m.rule);
+  return mark && mark.fault;
+}
+// A test that may be known to fail (see kKnownFailing).
+function check(name, options, fn) {
+  const fault = knownFailing(name);
+  if (!fault || options.skip) return test(name, options, fn);
+  return test(name, options, async (t) => {
+    let failure = null;
+    try {
+      await fn(t);
+    } catch (e) {
+      failure = e;
+    }
+    if (!failure) throw new Error(`passes now: take its mark away from kKnownFailing (${fault})`);
+    t.todo(`known to fail until ${fault}`);
+    throw failure;
+  });
+}
+
 let server;
 let browser;
 
 before(async () => {
   server = await serve(site);
-  browser = await launch();
+  browser = await launch(engine);
+  console.log(`# ${engine}: ${await browser.version()}`);
 });
 after(async () => {
   if (browser) await browser.close();
@@ -51,15 +102,28 @@ after(async () => {
 });
 
 // A fresh page with the start-up state, its script's errors collected.
-async function freshPage(options = {}) {
-  const page = await newPage(browser, options.language);
-  if (options.viewport) await page.setViewport(options.viewport);
-  page.diedreErrors = [];
-  page.on('pageerror', (e) => page.diedreErrors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') page.diedreErrors.push(m.text()); });
+// page.size is the viewport's size as the engine gave it (WebKitGTK's window
+// has a least width).
+async function freshPage(options = {}, into = browser) {
+  const page = await into.newPage();
+  if (options.viewport) {
+    const { width, height } = options.viewport;
+    page.size = (await page.setViewport(options.viewport)) || { width, height };
+  }
   await openPage(page, server.url);
+  page.size = page.size || await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
   return page;
 }
+// The page's script errors, where the driver reports them: classic
+// WebDriver does not.
+function noErrors(t, page) {
+  if (page.errors === null) t.diagnostic(`${engine}'s driver reports no script errors of the page: not checked`);
+  else assert.deepEqual(page.errors, []);
+}
+const rect = (page, selector) => page.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height };
+});
 const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 const selection = (page, id) => page.$eval(`#${id}`, (e) => [e.selectionStart, e.selectionEnd]);
 const value = (page, id) => page.$eval(`#${id}`, (e) => e.value);
@@ -75,7 +139,7 @@ async function withShift(page, key) {
 }
 
 describe('the form as designed, on a wide screen', () => {
-  test('every control at its designed rectangle, with its text and id', async () => {
+  test('every control at its designed rectangle, with its text and id', async (t) => {
     const page = await freshPage();
     const placed = await page.evaluate(() => {
       const origin = document.querySelector('.form').getBoundingClientRect();
@@ -102,13 +166,13 @@ describe('the form as designed, on a wide screen', () => {
       // As the window's screenshot: after a press of Calcul; then the error.
       const clip = { x: 0, y: 0, width: form.width, height: form.height };
       await page.click('#Calcul');
-      await page.screenshot({ path: path.join(screenshots, 'diedre-web.png'), clip });
+      await page.screenshot({ path: shotName('diedre-web'), clip });
       await setBox(page, 'ed_ya', 'abc');
       await page.click('#Calcul');
-      await page.screenshot({ path: path.join(screenshots, 'diedre-web-error.png') });
+      await page.screenshot({ path: shotName('diedre-web-error') });
       await page.keyboard.press('Escape');
     }
-    assert.deepEqual(page.diedreErrors, []);
+    noErrors(t, page);
     await page.close();
   });
 });
@@ -142,8 +206,7 @@ describe('focus and the keyboard', () => {
   });
 
   test('a click places the caret and selects nothing', async () => {
-    const box = await page.$('#ed_za');
-    const r = await box.boundingBox();
+    const r = await rect(page, '#ed_za');
     await page.mouse.click(r.x + r.width - 4, r.y + r.height / 2);
     assert.equal(await focused(page), 'ed_za');
     const [start, end] = await selection(page, 'ed_za');
@@ -155,7 +218,7 @@ describe('focus and the keyboard', () => {
     await page.focus('#ed_yc');
     await page.$eval('#ed_yc', (e) => e.setSelectionRange(1, 2));
     for (const target of ['#Image1', '#Label5', '.form']) {
-      const r = await (await page.$(target)).boundingBox();
+      const r = await rect(page, target);
       await page.mouse.click(r.x + 3, r.y + r.height - 3);
       assert.equal(await focused(page), 'ed_yc', target);
       assert.deepEqual(await selection(page, 'ed_yc'), [1, 2], target);
@@ -210,7 +273,13 @@ describe('Calcul', () => {
   // Each way of pressing it, from the start-up points.
   const presses = [
     ['a click', async (page) => page.click('#Calcul'), true],
-    ['a tap', async (page) => page.tap('#Calcul'), true],
+    // Chromium keeps a tapped button pressed (:active) for some 160 ms, and
+    // a Space pressed meanwhile then clicks nothing: the tap is done once
+    // the button is up again.
+    ['a tap', async (page) => {
+      await page.tap('#Calcul');
+      await page.waitForFunction(() => !document.querySelector('#Calcul:active'));
+    }, true],
     ['Space', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Space'); }, true],
     ['Enter on the button', async (page) => { await page.focus('#Calcul'); await page.keyboard.press('Enter'); }, true],
     ['Shift+Enter on the button', async (page) => { await page.focus('#Calcul'); await withShift(page, 'Enter'); }, false],
@@ -284,7 +353,7 @@ describe('the error message', () => {
   for (const [i, [name, text, message]] of cases.entries()) {
     const [closeName, close] = closes[i % closes.length];
     test(`${name}: the message in a modal box, closed with ${closeName}, the page as it was`, async () => {
-      await page.reload({ waitUntil: 'load' });
+      await page.reload();
       await page.waitForFunction(() => document.documentElement.dataset.core === 'ready');
       await setBox(page, 'ed_yb', text);
       await setBox(page, 'ed_Angl', 'avant');
@@ -325,30 +394,40 @@ describe('the error message', () => {
       assert.equal(await dialogOpen(page), false);
       assert.deepEqual(await values(page), before);
       assert.equal(await page.$$eval('img', (l) => l.length), images);
-      assert.equal(await page.evaluate(() => window.hacked), undefined);
+      assert.equal(await page.evaluate(() => typeof window.hacked), 'undefined');
     });
   }
 
   test('the message box is named as the window\'s message box, in the accessibility tree', async () => {
     await setBox(page, 'ed_xa', '');
     await page.click('#Calcul');
-    const snapshot = await page.accessibility.snapshot({ interestingOnly: true });
-    const found = [];
-    const walk = (n) => { if (n.role === 'alertdialog') found.push(n); (n.children || []).forEach(walk); };
-    walk(snapshot);
-    assert.equal(found.length, 1);
-    assert.equal(found[0].name, 'Diedre');
+    if (chromium) {
+      const snapshot = await page.raw.accessibility.snapshot({ interestingOnly: true });
+      const found = [];
+      const walk = (n) => { if (n.role === 'alertdialog') found.push(n); (n.children || []).forEach(walk); };
+      walk(snapshot);
+      assert.equal(found.length, 1);
+      assert.equal(found[0].name, 'Diedre');
+    } else {
+      // Firefox's tree through BiDi's accessibility locator, WebKit's by
+      // each element's computed role and label.
+      assert.equal(await page.accessible('alertdialog', 'Diedre'), 1);
+    }
     await page.keyboard.press('Escape');
     await setBox(page, 'ed_xa', '20');
   });
 });
 
 describe('the decimal separator of the browser\'s language', () => {
+  // The language as each engine takes it at its start: chromium's
+  // --accept-lang and the DevTools' locale, Firefox's profile, WebKitGTK's
+  // LANG.
   test('a French browser language gives a comma', async () => {
-    const french = await launch({ language: 'fr-FR' });
+    const french = await launch(engine, { language: 'fr-FR' });
     try {
-      const page = await newPage(french, 'fr-FR');
+      const page = await french.newPage();
       await openPage(page, server.url);
+      assert.equal(await page.evaluate(() => navigator.language), 'fr-FR');
       await page.click('#Calcul');
       assert.equal(await value(page, 'ed_Angl'), kStartupAngle.replace('.', ','));
       // A point is no decimal separator there.
@@ -360,14 +439,30 @@ describe('the decimal separator of the browser\'s language', () => {
     }
   });
 
-  test('read again when the browser announces another language, fixed otherwise', async () => {
+  test('read again when the browser announces another language, fixed otherwise', async (t) => {
     const page = await freshPage();
-    const session = await page.createCDPSession();
-    const userAgent = await browser.userAgent();
+    // Chromium's language changes while it runs, through the DevTools; the
+    // other engines' drivers have no such command: there the page's
+    // languages are changed in the page itself, which tests the page's
+    // reading of them but not the browser's change.
+    let setLanguage;
+    if (chromium) {
+      const session = await page.raw.createCDPSession();
+      const userAgent = await browser.puppeteer.userAgent();
+      setLanguage = async (language, locale) => {
+        await session.send('Emulation.setUserAgentOverride', { userAgent, acceptLanguage: language });
+        if (locale) await session.send('Emulation.setLocaleOverride', { locale });
+      };
+    } else {
+      t.diagnostic(`${engine}'s driver cannot change the browser's language while it runs: navigator.languages is changed in the page`);
+      setLanguage = (language) => page.evaluate((l) => {
+        Object.defineProperty(Navigator.prototype, 'languages', { configurable: true, get: () => [l] });
+        Object.defineProperty(Navigator.prototype, 'language', { configurable: true, get: () => l });
+      }, language);
+    }
     await page.click('#Calcul');
     assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
-    await session.send('Emulation.setUserAgentOverride', { userAgent, acceptLanguage: 'fr-FR' });
-    await session.send('Emulation.setLocaleOverride', { locale: 'fr-FR' });
+    await setLanguage('fr-FR', 'fr-FR');
     assert.equal(await page.evaluate(() => navigator.language), 'fr-FR');
     // Not announced: the separator stays.
     await page.click('#Calcul');
@@ -376,7 +471,7 @@ describe('the decimal separator of the browser\'s language', () => {
     await page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
     await page.click('#Calcul');
     assert.equal(await value(page, 'ed_Angl'), kStartupAngle.replace('.', ','));
-    await session.send('Emulation.setUserAgentOverride', { userAgent, acceptLanguage: 'de-CH' });
+    await setLanguage('de-CH');
     await page.evaluate(() => window.dispatchEvent(new Event('languagechange')));
     await page.click('#Calcul');
     assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
@@ -384,10 +479,17 @@ describe('the decimal separator of the browser\'s language', () => {
   });
 });
 
+// WebKitGTK's window is never narrower than MiniBrowser's tool bar: there
+// the narrow layout is tested at the least width that the window has.
+const kWebKitLeastWidth = 447;
 describe('on a phone', () => {
-  for (const width of [320, 390]) {
-    test(`at ${width} pixels: one column, nothing beyond the width, targets of 44 pixels, every control reachable`, async () => {
-      const page = await freshPage({ viewport: { width, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
+  for (const asked of [320, 390]) {
+    const skip = engine === 'webkit' && asked < 390
+      && `WebKitGTK's window is never narrower than ${kWebKitLeastWidth} pixels: the narrow layout is tested there once`;
+    test(`at ${asked} pixels: one column, nothing beyond the width, targets of 44 pixels, every control reachable`, { skip }, async (t) => {
+      const page = await freshPage({ viewport: { width: asked, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
+      const { width } = page.size;
+      if (width !== asked) t.diagnostic(`${engine}'s window is ${width} pixels wide at least: tested at ${width}`);
       const layout = await page.evaluate(() => ({
         scrollWidth: document.documentElement.scrollWidth,
         boxes: Array.from(document.querySelectorAll('.form [id]'), (e) => {
@@ -423,8 +525,8 @@ describe('on a phone', () => {
         assert.equal(await focused(page), name);
       }
       assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
-      if (screenshots) await page.screenshot({ path: path.join(screenshots, `diedre-web-${width}.png`), fullPage: true });
-      assert.deepEqual(page.diedreErrors, []);
+      if (screenshots) await page.screenshot({ path: shotName(`diedre-web-${asked}`), fullPage: true });
+      noErrors(t, page);
       await page.close();
     });
   }
@@ -433,14 +535,17 @@ describe('on a phone', () => {
 describe('offline', () => {
   test('once loaded, the page reloads and computes with the network cut', async () => {
     const page = await freshPage();
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.reload({ waitUntil: 'load' });  // now under the worker's control
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await page.reload();  // now under the worker's control
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
     const served = server.requests.length;
-    await page.setOfflineMode(true);
+    // Chromium's network is cut in the browser; in every engine the server
+    // answers nothing from now on as well.
+    if (chromium) await page.raw.setOfflineMode(true);
+    server.cut = true;
     try {
       for (let i = 0; i < 2; ++i) {
-        await page.reload({ waitUntil: 'load' });
+        await page.reload();
         await page.waitForFunction(() => document.documentElement.dataset.core !== undefined);
         assert.equal(await page.evaluate(() => document.documentElement.dataset.core), 'ready');
         assert.equal(await focused(page), 'ed_xa');
@@ -448,8 +553,13 @@ describe('offline', () => {
         assert.equal(await value(page, 'ed_Angl'), kStartupAngle);
       }
       assert.equal(server.requests.length, served, 'nothing asked of the server');
+      // What the browser asks for itself, whatever the page: whether the
+      // worker has a new version, and the tab's icon.
+      const own = (p) => p === '/sw.js' || p.startsWith('/icons/');
+      assert.deepEqual(server.refused.filter((p) => !own(p)), [], 'nothing asked of the server');
     } finally {
-      await page.setOfflineMode(false);
+      server.cut = false;
+      if (chromium) await page.raw.setOfflineMode(false);
     }
     // Every file the worker keeps is one the server has.
     const kept = await page.evaluate(async () => {
@@ -489,15 +599,158 @@ describe('offline', () => {
   });
 });
 
+// axe's rules of WCAG 2.2 AA and its best practices, over the start-up page
+// and the open message box, in each layout. With a mouse at desktop size the
+// form keeps the Qt window's designed pixels, whose boxes overlap by design:
+// there the rule of target sizes is left out, and only there.
+const kAxeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+const kAxeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+const kLayouts = [
+  { name: 'desktop 1024 x 768 with a mouse', viewport: { width: 1024, height: 768 }, touch: false, designed: true },
+  { name: 'phone 390 x 844 with touch', viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }, touch: true },
+  { name: 'phone 844 x 390 with touch', viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3, isLandscape: true }, touch: true },
+  { name: 'tablet 1024 x 768 with touch', viewport: { width: 1024, height: 768, hasTouch: true }, touch: true },
+];
+const kStates = [
+  ['the start-up page', async () => {}],
+  ['the open message box', async (page) => {
+    await setBox(page, 'ed_ya', 'abc');
+    await page.click('#Calcul');
+    assert.equal(await dialogOpen(page), true);
+  }],
+];
+async function axeViolations(page, designed) {
+  await page.addScript(kAxeSource);
+  return page.evaluate(async (tags, rules) => {
+    const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags }, rules, resultTypes: ['violations'] });
+    return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  }, kAxeTags, designed ? { 'target-size': { enabled: false } } : {});
+}
+
+describe('axe: WCAG 2.2 AA and best practices', () => {
+  // Touch is emulated page by page in chromium, by the profile in Firefox;
+  // WebKitGTK has none.
+  let touchBrowser = null;
+  before(async () => {
+    if (engine === 'firefox') touchBrowser = await launch(engine, { touch: true });
+  });
+  after(async () => { if (touchBrowser) await touchBrowser.close(); });
+
+  for (const layout of kLayouts) {
+    for (const [state, reach] of kStates) {
+      const name = `${state}, ${layout.name}: no violation`;
+      const skip = engine === 'webkit' && layout.touch && layout.viewport.width > kWebKitLeastWidth
+        && 'WebKitGTK has no touch emulation (the narrow layout is checked at the least window width, with a mouse)';
+      check(name, { skip }, async (t) => {
+        const into = layout.touch && touchBrowser ? touchBrowser : browser;
+        const page = await freshPage({ viewport: layout.viewport }, into);
+        if (page.size.width !== layout.viewport.width) {
+          t.diagnostic(`${engine}'s window is ${page.size.width} pixels wide at least, with no touch: checked there`);
+        }
+        const coarse = await page.evaluate(() => matchMedia('(pointer: coarse)').matches);
+        if (engine !== 'webkit') assert.equal(coarse, layout.touch, 'the pointer as emulated');
+        await reach(page);
+        const violations = await axeViolations(page, layout.designed);
+        const known = marks(name).filter((m) => m.rule);
+        for (const m of known) {
+          const found = violations.filter((v) => v.startsWith(`${m.rule} (`));
+          assert.ok(found.length > 0, `${m.rule} passes now: take its mark away from kKnownFailing (${m.fault})`);
+          t.diagnostic(`TODO known to fail until ${m.fault}: ${found.join('; ')}`);
+        }
+        assert.deepEqual(violations.filter((v) => !known.some((m) => v.startsWith(`${m.rule} (`))), []);
+        await page.close();
+      });
+    }
+  }
+});
+
+describe('no layout shift while the picture arrives', () => {
+  // The picture is held by the server until the page is ready and its
+  // controls placed; then it arrives. A fresh browser: no worker answers
+  // from its cache. WebKitWebDriver runs no script while the page's load
+  // is on its way: there the loaded page's picture is put back on its way
+  // (a new picture element, its file held), with no worker to answer.
+  const held = (p) => /^\/diedre[^/]*\.png$/.test(p);
+  check('at 390 x 844, the controls stay where they are and the layout shift is 0', {}, async (t) => {
+    const fresh = await launch(engine);
+    try {
+      const page = await fresh.newPage();
+      const size = (await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }))
+        || { width: 390 };
+      if (size.width !== 390) t.diagnostic(`${engine}'s window is ${size.width} pixels wide at least: measured there`);
+      const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+      const places = () => page.$$eval('.form [id]', (l) => l.map((e) => {
+        const r = e.getBoundingClientRect();
+        return [e.id, r.left, r.top, r.width, r.height];
+      }));
+      const arrived = () => page.waitForFunction(() => {
+        const i = document.getElementById('Image1');
+        return i.complete && i.naturalWidth > 0;
+      });
+      let measured = false;
+      let before;
+      let after;
+      if (engine === 'webkit') {
+        t.diagnostic('WebKitWebDriver runs no script before the load ends: the loaded page\'s picture is put back on its way');
+        server.hold((p) => p === '/sw.js');
+        await openPage(page, server.url);
+        await arrived();
+        await frames();
+        after = await places();
+        server.hold((p) => p === '/sw.js' || held(p));
+        await page.evaluate(() => {
+          const picture = document.getElementById('Image1');
+          const again = picture.cloneNode();
+          again.src = `${picture.src}?again`;
+          picture.replaceWith(again);
+        });
+        await frames();
+        before = await places();
+        assert.equal(await page.$eval('#Image1', (i) => i.complete), false, 'the picture is on its way again');
+      } else {
+        server.hold(held);
+        await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+        await page.waitForFunction(() => document.documentElement.dataset.core === 'ready');
+        // Chromium's layout-shift entries, from the page's start.
+        measured = await page.evaluate(() => {
+          if (!PerformanceObserver.supportedEntryTypes.includes('layout-shift')) return false;
+          window.diedreShifts = [];
+          window.diedreObserver = new PerformanceObserver((list) => window.diedreShifts.push(...list.getEntries()));
+          window.diedreObserver.observe({ type: 'layout-shift', buffered: true });
+          return true;
+        });
+        await frames();
+        before = await places();
+        assert.equal(await page.$eval('#Image1', (i) => i.complete), false, 'the picture is still on its way');
+        server.release();
+        await arrived();
+        await frames();
+        after = await places();
+      }
+      const shift = measured && await page.evaluate(() => {
+        window.diedreShifts.push(...window.diedreObserver.takeRecords());
+        return window.diedreShifts.filter((e) => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
+      });
+      if (measured) t.diagnostic(`cumulative layout shift ${shift}`);
+      else t.diagnostic(`${engine} reports no layout-shift entries: the controls' places are compared alone`);
+      assert.deepEqual(after, before);
+      if (measured) assert.equal(shift, 0, 'cumulative layout shift');
+    } finally {
+      server.release();
+      await fresh.close();
+    }
+  });
+});
+
 describe('accessibility and safety', () => {
-  test('the accessible names of the Qt window, through chromium\'s accessibility tree', async () => {
+  // Chromium's whole tree through the DevTools, Firefox's through BiDi's
+  // accessibility locator, WebKit's by each element's computed role and
+  // label.
+  test('the accessible names of the Qt window, through the engine\'s accessibility tree', async () => {
     const page = await freshPage();
-    const session = await page.createCDPSession();
-    const { nodes } = await session.send('Accessibility.getFullAXTree');
-    const named = (role, name) => nodes.filter((n) => !n.ignored && n.role && n.role.value === role && n.name && n.name.value === name);
-    for (const c of edits) assert.equal(named('textbox', c.accessible_name).length, 1, c.accessible_name);
-    assert.equal(named('button', 'Calcul').length, 1);
-    assert.equal(named('image', control('Image1').accessible_name).length, 1);
+    for (const c of edits) assert.equal(await page.accessible('textbox', c.accessible_name), 1, c.accessible_name);
+    assert.equal(await page.accessible('button', 'Calcul'), 1);
+    assert.equal(await page.accessible('image', control('Image1').accessible_name), 1);
     await page.close();
   });
 
@@ -526,10 +779,10 @@ describe('accessibility and safety', () => {
       });
       const html = attempt(() => document.body.insertAdjacentHTML('beforeend', '<b>x</b>'));
       const image = new Image();
-      image.onerror = () => setTimeout(() => resolve({ seen, ran: window.ran, inline, html }), 50);
+      image.onerror = () => setTimeout(() => resolve({ seen, ran: typeof window.ran, inline, html }), 50);
       image.src = 'http://192.0.2.1/x.png';
     }));
-    assert.equal(refused.ran, undefined);
+    assert.equal(refused.ran, 'undefined');
     assert.equal(refused.html, 'refused');
     assert.ok(refused.seen.includes('img-src'), refused.seen.join());
     assert.ok(refused.seen.includes('require-trusted-types-for'), refused.seen.join());
