@@ -54,18 +54,7 @@ const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
 // mark is taken away with the fault.
 const kAll = ['chromium', 'firefox', 'webkit'];
 const kTouch = ['chromium', 'firefox'];  // WebKitGTK emulates no touch
-const kHeading = 'the page has a heading of its own (a visually hidden h1)';
-const kTargets = 'touch-sized targets wherever the pointer is coarse (one column or 44 px, by pointer: coarse too)';
-const kKnownFailing = [
-  { test: 'the start-up page, desktop 1024 x 768 with a mouse: no violation', engines: kAll, rule: 'page-has-heading-one', fault: kHeading },
-  { test: 'the start-up page, phone 390 x 844 with touch: no violation', engines: kAll, rule: 'page-has-heading-one', fault: kHeading },
-  { test: 'the start-up page, phone 844 x 390 with touch: no violation', engines: kTouch, rule: 'page-has-heading-one', fault: kHeading },
-  { test: 'the start-up page, phone 844 x 390 with touch: no violation', engines: kTouch, rule: 'target-size', fault: kTargets },
-  { test: 'the start-up page, tablet 1024 x 768 with touch: no violation', engines: kTouch, rule: 'page-has-heading-one', fault: kHeading },
-  { test: 'the start-up page, tablet 1024 x 768 with touch: no violation', engines: kTouch, rule: 'target-size', fault: kTargets },
-  { test: 'at 390 x 844, the controls stay where they are and the layout shift is 0', engines: kAll,
-    fault: 'the picture\'s width and height given, its room kept in the phone layout' },
-];
+const kKnownFailing = [];
 const marks = (name) => kKnownFailing.filter((m) => m.test === name && m.engines.includes(engine));
 function knownFailing(name) {
   const mark = marks(name).find((m) => !m.rule);
@@ -702,6 +691,9 @@ describe('no layout shift while the picture arrives', () => {
           const picture = document.getElementById('Image1');
           const again = picture.cloneNode();
           again.src = `${picture.src}?again`;
+          // Each picture of its srcset asked for again too (the sharp one is
+          // the one a screen of three device pixels per pixel takes).
+          if (again.srcset) again.srcset = again.srcset.split(',').map((c) => c.trim().replace(/^(\S+)/, '$1?again')).join(', ');
           picture.replaceWith(again);
         });
         await frames();
