@@ -241,6 +241,9 @@ function startXvfb() {
   });
 }
 
+// A command that the driver leaves unanswered this long fails, naming itself
+// (its own time limits for scripts and loads are shorter).
+const kCommandTimeout = 45000;
 function request(port, method, route, body) {
   return new Promise((resolve, reject) => {
     const data = body === undefined ? undefined : JSON.stringify(body);
@@ -268,6 +271,9 @@ function request(port, method, route, body) {
       });
     });
     r.on('error', reject);
+    r.setTimeout(kCommandTimeout, () => {
+      r.destroy(new Error(`WebDriver ${method} ${route}: no answer in ${kCommandTimeout / 1000} s`));
+    });
     if (data !== undefined) r.write(data);
     r.end();
   });
@@ -315,10 +321,11 @@ async function launchWebKit(options = {}) {
       capabilities: {
         alwaysMatch: {
           browserName: 'MiniBrowser',
-          // Navigation returns once the document is parsed; goto waits for
-          // the load itself, so that a test may look at a page whose
-          // picture is still on its way.
-          pageLoadStrategy: 'eager',
+          // Navigation returns once the page is loaded. With 'eager' (once
+          // the document is parsed), a script sent while the load goes on
+          // is now and then never answered (about one page in twelve).
+          pageLoadStrategy: 'normal',
+          timeouts: { script: 30000, pageLoad: 30000, implicit: 0 },
           'webkitgtk:browserOptions': { args: ['--automation'] },
         },
       },
@@ -408,11 +415,11 @@ class WebDriverPage {
     await this.waitForFunction(() => document.readyState === 'complete');
   }
 
-  // Opens `url`; with { waitUntil: 'domcontentloaded' } returns once the
-  // document is parsed, else once it is loaded.
-  async goto(url, options = {}) {
+  // Opens `url` and returns once it is loaded (WebKitWebDriver gives no
+  // earlier point that it answers scripts at reliably).
+  async goto(url) {
     await this.command('POST', '/url', { url });
-    if (options.waitUntil !== 'domcontentloaded') await this.waitForLoad();
+    await this.waitForLoad();
   }
 
   async reload() {

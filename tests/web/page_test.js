@@ -91,6 +91,16 @@ after(async () => {
 });
 
 // A fresh page with the start-up state, its script's errors collected.
+// Another browser of the engine, with `options`, for `fn`.
+async function withOtherBrowser(options, fn) {
+  const other = await launch(engine, options);
+  try {
+    await fn(other);
+  } finally {
+    await other.close();
+  }
+}
+
 // page.size is the viewport's size as the engine gave it (WebKitGTK's window
 // has a least width).
 async function freshPage(options = {}, into = browser) {
@@ -412,8 +422,7 @@ describe('the decimal separator of the browser\'s language', () => {
   // --accept-lang and the DevTools' locale, Firefox's profile, WebKitGTK's
   // LANG.
   test('a French browser language gives a comma', async () => {
-    const french = await launch(engine, { language: 'fr-FR' });
-    try {
+    await withOtherBrowser({ language: 'fr-FR' }, async (french) => {
       const page = await french.newPage();
       await openPage(page, server.url);
       assert.equal(await page.evaluate(() => navigator.language), 'fr-FR');
@@ -423,9 +432,7 @@ describe('the decimal separator of the browser\'s language', () => {
       await setBox(page, 'ed_xa', '20.0');
       await page.click('#Calcul');
       assert.equal(await page.$eval('#Erreur_texte', (e) => e.textContent), "'20.0' n'est pas une valeur flottante correcte.");
-    } finally {
-      await french.close();
-    }
+    });
   });
 
   test('read again when the browser announces another language, fixed otherwise', async (t) => {
@@ -660,8 +667,7 @@ describe('no layout shift while the picture arrives', () => {
   // is on its way: there the loaded page's picture is put back on its way
   // (a new picture element, its file held), with no worker to answer.
   const held = (p) => /^\/diedre[^/]*\.png$/.test(p);
-  check('at 390 x 844, the controls stay where they are and the layout shift is 0', {}, async (t) => {
-    const fresh = await launch(engine);
+  check('at 390 x 844, the controls stay where they are and the layout shift is 0', {}, async (t) => withOtherBrowser({}, async (fresh) => {
     try {
       const page = await fresh.newPage();
       const size = (await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }))
@@ -729,9 +735,8 @@ describe('no layout shift while the picture arrives', () => {
       if (measured) assert.equal(shift, 0, 'cumulative layout shift');
     } finally {
       server.release();
-      await fresh.close();
     }
-  });
+  }));
 });
 
 describe('accessibility and safety', () => {
