@@ -59,8 +59,9 @@ packages=(
   "${package_packages[@]}"
   "${arm64_packages[@]}"
   # The web page and the companion on Node: emscripten (the wasm preset),
-  # Node to run them, chromium for the page's tests
-  emscripten nodejs chromium
+  # Node to run them, chromium for the page's tests, brotli for the page's
+  # .br copies
+  emscripten nodejs chromium brotli
   # The page's tests in the two other engines that users have: Gecko
   # (firefox-esr, driven over WebDriver BiDi) and WebKit (WebKitGTK's
   # MiniBrowser through WebKitWebDriver, on a private Xvfb, listed above)
