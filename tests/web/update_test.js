@@ -77,6 +77,29 @@ const engines = {
     return browser;
   }),
 };
+// WebKitGTK through the harness's WebDriver client: a box is typed into as
+// a user does it, given the focus from the keyboard's side (its text
+// selected, so that the typing replaces it), then key by key.
+engines.webkit = {
+  async launch() {
+    const browser = await require('./harness').launch('webkit');
+    return {
+      async newPage() {
+        const page = await browser.newPage();
+        return {
+          goto: (url) => page.goto(url),
+          evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+          async type(selector, text) {
+            await page.focus(selector);
+            for (const key of text) await page.keyboard.press(key);
+          },
+          close: () => page.close(),
+        };
+      },
+      close: () => browser.close(),
+    };
+  },
+};
 const engine = engines[engineName];
 if (!engine) {
   console.error(`update_test.js: no engine ${engineName} (${Object.keys(engines).join(', ')})`);
