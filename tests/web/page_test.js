@@ -725,9 +725,11 @@ describe('no layout shift while the picture arrives', () => {
         await frames();
         after = await places();
       }
+      // Every shift counts: the test gives no input, yet chromium marks the
+      // picture's shift as one after an input (the emulated viewport's).
       const shift = measured && await page.evaluate(() => {
         window.diedreShifts.push(...window.diedreObserver.takeRecords());
-        return window.diedreShifts.filter((e) => !e.hadRecentInput).reduce((sum, e) => sum + e.value, 0);
+        return window.diedreShifts.reduce((sum, e) => sum + e.value, 0);
       });
       if (measured) t.diagnostic(`cumulative layout shift ${shift}`);
       else t.diagnostic(`${engine} reports no layout-shift entries: the controls' places are compared alone`);
