@@ -6,8 +6,8 @@
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
 # compared with the Linux one on seeded batches; the web page and the
-# companion on Node (WebAssembly), with the page's tests in headless chromium
-# and the Node companion compared with the Linux one; the arm64 build,
+# companion on Node (WebAssembly), with the page's tests in chromium,
+# firefox-esr and WebKitGTK and the Node companion compared with the Linux one; the arm64 build,
 # cross-built with aarch64-linux-gnu GCC, with its tests, its companion
 # against the Linux one and its Debian package under qemu-aarch64; then
 # each libFuzzer target for a bounded time; the Debian package and its
@@ -61,7 +61,7 @@ scripts/wine-ctest.sh -j "$jobs"
 stage "Windows companion under Wine against the Linux one, byte for byte"
 tests/e2e/cli/cli_differential.sh build/gcc build/windows
 
-stage "WebAssembly (emscripten): the page in headless chromium, the companion on Node against the GCC build's"
+stage "WebAssembly (emscripten): the page in chromium, firefox-esr and WebKitGTK, the companion on Node against the GCC build's"
 preset wasm
 
 stage "ARM64 (aarch64-linux-gnu): build, and the tests under qemu-aarch64"
