@@ -648,4 +648,4 @@ async function openPage(page, url) {
   if (core !== 'ready') throw new Error(`the core did not load (${core})`);
 }
 
-module.exports = { kEngines, serve, launch, newPage, openPage };
+module.exports = { kEngines, kTypes, serve, launch, newPage, openPage };

@@ -8,7 +8,7 @@
 //
 //   node tests/web/update_test.js ENGINE SITE FILES CMAKE STEP [-DNAME=VALUE...]
 //
-// ENGINE is chromium or firefox; SITE the built site; FILES the page's files
+// ENGINE is chromium, firefox or webkit; SITE the built site; FILES the page's files
 // before the site step (their plain names); CMAKE and STEP the site step,
 // run on a changed copy of FILES as the build runs it (with the -D options
 // that follow, and -DFROM= and -DSITE= of its own).
@@ -28,94 +28,22 @@ if (!engineName || !site || !files || !cmake || !step) {
   process.exit(2);
 }
 
-// --- The engines ------------------------------------------------------------------
-// An engine: launch() starts a browser with an empty profile, newPage() opens
-// a tab; a page can goto(url) (resolved once loaded), evaluate(fn, ...args)
-// (fn runs in the page, may be async, its arguments and result are JSON) and
-// type(selector, text) (key by key, as a user types), and close().
-function puppeteerEngine(launchBrowser) {
-  return {
-    async launch() {
-      const browser = await launchBrowser();
-      return {
-        async newPage() {
-          const page = await browser.newPage();
-          return {
-            goto: (url) => page.goto(url, { waitUntil: 'load' }),
-            evaluate: (fn, ...args) => page.evaluate(fn, ...args),
-            type: (selector, text) => page.type(selector, text),
-            close: () => page.close(),
-          };
-        },
-        close: () => browser.close(),
-      };
-    },
-  };
-}
-
-const engines = {
-  chromium: puppeteerEngine(() => require('./harness').launch()),
-  firefox: puppeteerEngine(async () => {
-    const puppeteer = require('puppeteer-core');
-    const executablePath = process.env.DIEDRE_FIREFOX || '/usr/bin/firefox-esr';
-    if (!fs.existsSync(executablePath)) throw new Error(`no ${executablePath}: install Debian's firefox-esr`);
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'diedre-firefox-'));
-    const browser = await puppeteer.launch({
-      browser: 'firefox',
-      executablePath,
-      headless: true,
-      userDataDir: profile,
-    });
-    const close = browser.close.bind(browser);
-    browser.close = async () => {
-      try {
-        await close();
-      } finally {
-        fs.rmSync(profile, { recursive: true, force: true });
-      }
-    };
-    return browser;
-  }),
-};
-// WebKitGTK through the harness's WebDriver client: a box is typed into as
-// a user does it, given the focus from the keyboard's side (its text
-// selected, so that the typing replaces it), then key by key.
-engines.webkit = {
-  async launch() {
-    const browser = await require('./harness').launch('webkit');
-    return {
-      async newPage() {
-        const page = await browser.newPage();
-        return {
-          goto: (url) => page.goto(url),
-          evaluate: (fn, ...args) => page.evaluate(fn, ...args),
-          async type(selector, text) {
-            await page.focus(selector);
-            for (const key of text) await page.keyboard.press(key);
-          },
-          close: () => page.close(),
-        };
-      },
-      close: () => browser.close(),
-    };
-  },
-};
-const engine = engines[engineName];
-if (!engine) {
-  console.error(`update_test.js: no engine ${engineName} (${Object.keys(engines).join(', ')})`);
+// --- The engine ----------------------------------------------------------------------
+// The harness's driver: the same few steps in each engine. A box is typed
+// into as a user does it, given the focus from the keyboard's side (its
+// text selected, so that the typing replaces it), then key by key.
+const harness = require('./harness');
+if (!harness.kEngines.includes(engineName)) {
+  console.error(`update_test.js: no engine ${engineName} (${harness.kEngines.join(', ')})`);
   process.exit(2);
+}
+async function type(page, selector, text) {
+  await page.focus(selector);
+  for (const key of text) await page.keyboard.press(key);
 }
 
 // --- The host ----------------------------------------------------------------------
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.webmanifest': 'application/manifest+json',
-};
+const { kTypes } = harness;
 
 // The headers docs/web.md asks a host to send, for every answer.
 const kDocumented = (() => {
@@ -264,7 +192,7 @@ let browser;
 let changed;
 before(async () => {
   changed = rebuild();
-  browser = await engine.launch();
+  browser = await harness.launch(engineName);
 });
 after(async () => {
   if (browser) await browser.close();
@@ -316,7 +244,7 @@ describe(`a new build reaches a returning visitor (${engineName})`, () => {
           box.focus();
           box.select();
         });
-        await page.type('#ed_xa', '12,5');
+        await type(page, '#ed_xa', '12,5');
         release();
         const newCache = await waitFor(page, 'the new worker takes over', async (old) => {
           const names = (await caches.keys()).filter((n) => n.startsWith('diedre-'));
