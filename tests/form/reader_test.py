@@ -365,12 +365,18 @@ class WebPage(unittest.TestCase):
         with self.assertRaises(form_reader.FormError):
             form_reader.web_page(form_reader.read_form(UI), "<title>@CAPTION@</title>")
 
-    def test_the_command_line_writes_the_page_and_the_style(self):
-        folder = os.path.join(SCRATCH, "web-run")
+    # A scratch folder of its own and a page template in it.
+    @staticmethod
+    def page_template_in(name):
+        folder = os.path.join(SCRATCH, name)
         os.makedirs(folder, exist_ok=True)
         template = os.path.join(folder, "page.html.in")
         with open(template, "w", encoding="utf-8") as f:
             f.write("<title>@CAPTION@</title>\n@FORM@")
+        return folder, template
+
+    def test_the_command_line_writes_the_page_and_the_style(self):
+        folder, template = self.page_template_in("web-run")
         result = subprocess.run(
             [sys.executable, READER, UI, "--web-page", os.path.join(folder, "index.html"), "--web-template", template,
              "--web-style", os.path.join(folder, "form.css")], capture_output=True, text=True, check=False)
@@ -386,11 +392,7 @@ class WebPage(unittest.TestCase):
         self.assertEqual(read_bytes(os.path.join(folder, "form.css")).decode("utf-8"), form_reader.web_style(form))
 
     def test_the_picture_at_twice_its_size_only_where_it_is_that(self):
-        folder = os.path.join(SCRATCH, "web-2x")
-        os.makedirs(folder, exist_ok=True)
-        template = os.path.join(folder, "page.html.in")
-        with open(template, "w", encoding="utf-8") as f:
-            f.write("<title>@CAPTION@</title>\n@FORM@")
+        folder, template = self.page_template_in("web-2x")
         double = os.path.join(os.path.dirname(UI), "diedre@2x.png")
         page = os.path.join(folder, "index.html")
         for name, picture, fails in [("twice the size", double, False),
