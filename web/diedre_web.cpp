@@ -46,18 +46,22 @@ struct AnswerRoom {
   }
 } g_answer_room;
 
+// Copies `text` into the answer's own buffer: a string moved in would take
+// the place of that buffer and of the room kept in it.
+void Answer(const std::string& text) { g_answer.assign(text.data(), text.size()); }
+
 // What a window's error display would show, kept as the answer: the message
 // with its period.
 struct AnswerDisplay {
-  void ShowException(const numeric::EError& error) { g_answer.assign(numeric::DisplayText(error.Message())); }
+  void ShowException(const numeric::EError& error) { Answer(numeric::DisplayText(error.Message())); }
   void ShowOutOfMemory() noexcept {
     try {
-      g_answer.assign(g_out_of_memory.empty() ? numeric::DisplayText(numeric::messages::kOutOfMemory) : g_out_of_memory);
+      Answer(g_out_of_memory.empty() ? numeric::DisplayText(numeric::messages::kOutOfMemory) : g_out_of_memory);
     } catch (...) {
       g_answer.clear();
     }
   }
-  void ShowUnexpectedError() { g_answer.assign(numeric::DisplayText(numeric::messages::kUnexpectedError)); }
+  void ShowUnexpectedError() { Answer(numeric::DisplayText(numeric::messages::kUnexpectedError)); }
 };
 
 }  // namespace
@@ -96,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE int diedre_run(int separator) {
       texts[i] = std::string_view(g_input.data() + at, size);
       at += size;
     }
-    g_answer.assign(diedre::ComputeAngleText(texts, static_cast<char>(separator)));
+    Answer(diedre::ComputeAngleText(texts, static_cast<char>(separator)));
     return 0;
   } catch (...) {
     AnswerDisplay display;
