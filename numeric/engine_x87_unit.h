@@ -113,11 +113,39 @@ inline long double Sqrt(long double v) {
   return r;
 }
 
-// The extended unit's arctangent of y / x, to the full extended precision.
+// The unit's FPATAN: the arctangent of y / x in the quadrant of (x, y), to
+// 64 bits, but not always correctly rounded (numeric/engine_x87.h says how
+// far off it may be, and where that matters).
 inline long double ArcTan2(long double y, long double x) {
   long double r;
   asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
   return r;
+}
+
+// The exception flags raised so far, once `a` and `b` are computed: the
+// operands as inputs of the instruction keep the read after the operations
+// they come from, and before any that uses them.
+inline std::uint16_t FlagsBefore(const long double& a, const long double& b) {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw) : "f"(a), "f"(b));
+  return static_cast<std::uint16_t>(sw & kAllFlags);
+}
+
+// Sets the status word's exception flags to exactly `flags`, the rest of the
+// unit's state as it was: through the environment image (FNSTENV, FLDENV),
+// the only way to clear some flags and not others. FNSTENV masks every
+// exception as it saves; FLDENV puts the saved control word back. Slow (tens
+// of cycles), for the rare case only. With every exception masked, as the
+// unit always runs, no flag set here can trap.
+inline void ReplaceFlags(std::uint16_t flags) {
+  struct Environment {  // the 28-byte image of 32- and 64-bit mode
+    std::uint16_t control_word, unused0, status_word, unused1;
+    std::uint32_t rest[5];
+  } env;
+  static_assert(sizeof(Environment) == 28, "the x87 environment image is 28 bytes");
+  asm volatile("fnstenv %0" : "=m"(env));
+  env.status_word = static_cast<std::uint16_t>((env.status_word & ~kAllFlags) | (flags & kAllFlags));
+  asm volatile("fldenv %0" : : "m"(env) : "memory");
 }
 
 using extended::BitsOf;

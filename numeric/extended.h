@@ -5,7 +5,9 @@
 // (cmake/ExtendedEngine.cmake): the x87 unit itself (numeric/engine_x87.h),
 // where `long double` is that format, or the same operations in integers
 // (numeric/extended_soft.h over numeric/engine_soft.h), everywhere else.
-// Both give the same bits. Each provides, in namespace numeric:
+// Both give the same bits and the same flags for every operation but the
+// arctangent, and the same six-byte store of the arctangent (ArcTan2 below),
+// so the same stored values everywhere. Each provides, in namespace numeric:
 //
 //   class Extended            a value; +0 when default-constructed
 //     static constexpr Extended FromBits(extended::Bits)   the bit image read back
@@ -18,8 +20,8 @@
 //   class ExtendedContext     the unit: each operation rounded once to 64 bits,
 //                             to nearest, ties to even, every exception masked,
 //                             the exception flags (extended::k*Flag) sticky in it
-//     Extended Add/Sub/Mul/Div(Extended, Extended), Sqrt(Extended),
-//              ArcTan2(Extended y, Extended x)
+//     Extended Add/Sub/Mul/Div(Extended, Extended), Sqrt(Extended)
+//     Extended ArcTan2(Extended y, Extended x)   to be stored, see below
 //     bool Equal(Extended, Extended)          quiet, as ==
 //     bool GreaterEqual(Extended, Extended)   signalling, as >=
 //     std::uint16_t FlagsAfter(const Extended& v)   the flags raised so far, once v
@@ -32,6 +34,15 @@
 //
 //   void LoadStartupSettings(), void EnsureStartupSettings(), bool AtStartupSettings()
 //     the start-up settings of this thread's unit (see below)
+//
+// ArcTan2 is the arctangent of y / x in the quadrant of (x, y), to be stored:
+// its flags are those of the arctangent correctly rounded to 64 bits (to
+// nearest, ties to even), and its value is that one, or, on the x87 engine
+// only, one within a unit in the last place of it that FromExtended stores
+// alike (numeric/engine_x87.h: the unit's FPATAN, kept where no six-byte
+// midpoint lies near it). The software engine gives the correctly rounded
+// value itself. Store it before it goes into any other operation, as both
+// callers do: only the stored value is the same on every engine.
 //
 // A context is handed by reference to every routine that computes. On the x87
 // engine it holds nothing: the unit's status word is the sticky flags, and it
@@ -102,7 +113,7 @@ class InUnit {
   friend InUnit operator-(InUnit a) { return {*a.unit_, -a.value_}; }
 
   friend InUnit Sqrt(InUnit a) { return {*a.unit_, a.unit_->Sqrt(a.value_)}; }
-  // The arctangent of y / x in the quadrant of (x, y), to the full precision.
+  // The arctangent of y / x in the quadrant of (x, y), to be stored (above).
   friend InUnit ArcTan2(InUnit y, const Extended& x) { return {*y.unit_, y.unit_->ArcTan2(y.value_, x)}; }
 
   friend bool operator==(InUnit a, const Extended& b) { return a.unit_->Equal(a.value_, b); }
