@@ -148,6 +148,45 @@ inline void ReplaceFlags(std::uint16_t flags) {
   asm volatile("fldenv %0" : : "m"(env) : "memory");
 }
 
+// How far the unit's FPATAN may be from the correctly rounded arctangent (to
+// nearest, ties to even), in units in the last place of its 64-bit result:
+// tests/sweeps/arctangent_sweep.cpp measures it against MPFR, on the
+// operands the arccosine gives it (atan2(sqrt(1 - x^2) / x, 1), every
+// six-byte cosine x) and on pairs of any two extended values, and finds
+// one unit at most, as the unit's makers document (an error below one unit
+// to nearest). The guard below takes four, for a margin that costs nothing
+// measurable: it widens the band around each midpoint that falls back to the
+// software engine from 2 to 8 values of the 2^24 a stored value spans.
+inline constexpr std::uint64_t kArcTanMeasuredUnits = 1;
+inline constexpr std::uint64_t kArcTanGuardUnits = 4;
+
+// The store (FromExtended, numeric/real6.cpp) keeps the top 40 bits of the
+// 64-bit significand and rounds on the 41st alone, ties away from zero: the
+// significand's bit 23 (checked against numeric/real6.h in engine_x87.cpp).
+// So two values of one binade store alike unless one lies below a midpoint
+// between two stored values (low 24 bits 0x800000) and the other at or above
+// it. Near a binade's ends the low 24 bits are far from 0x800000, so a bound
+// of a few units never reaches across a power of two to a midpoint.
+inline constexpr int kStoreDecidingBit = 23;
+
+// True when `r` is a normal number at least twice the smallest one (so never
+// tiny, whatever the rounding) and no six-byte midpoint lies within
+// kArcTanGuardUnits of it: then the correctly rounded arctangent, which lies
+// within kArcTanMeasuredUnits of FPATAN's `r`, stores as `r` does, and the
+// flags FPATAN raised (inexact, and denormal-operand for a denormal operand)
+// are its flags too.
+constexpr bool ArcTanStoresAsRounded(extended::Bits r) {
+  const int biased = r.sign_exponent & extended::kExponentMask;
+  if (biased <= 1 || biased == extended::kExponentMask || (r.significand >> 63) == 0) return false;
+  constexpr std::uint64_t kMidpoint = std::uint64_t{1} << kStoreDecidingBit;
+  constexpr std::uint64_t kLow = 2 * kMidpoint - 1;
+  // In [midpoint - guard, midpoint + guard): a value within the guard on
+  // one side or the other lies at or above the midpoint and one below it.
+  return (r.significand & kLow) - (kMidpoint - kArcTanGuardUnits) >= 2 * kArcTanGuardUnits;
+}
+static_assert(kArcTanGuardUnits >= kArcTanMeasuredUnits);
+
+
 using extended::BitsOf;
 
 namespace detail {
