@@ -231,7 +231,7 @@ TEST(ArctangentSweep, StoredArcCosNextToAMidpointAgreesWithModel) {
   AimedTally tally;
   std::uint64_t runs = 0, candidates = 0;
   std::vector<std::uint64_t> found;
-  while (candidates < wanted && runs < 64 * wanted + 1000) {
+  while (candidates < wanted && runs < 400 * wanted + 1000) {
     ++runs;
     // Cosines of every size: mostly in [1/4, 1), where the angles are those
     // of drawings, then smaller ones down to the tiny, and the binade right
@@ -263,6 +263,28 @@ TEST(ArctangentSweep, StoredArcCosNextToAMidpointAgreesWithModel) {
   EXPECT_GT(tally.within_guard, 0u);
 #if DIEDRE_SWEEP_HAS_FPATAN
   EXPECT_GT(tally.would_fall_back, 0u) << "the x87 engine's fallback never reached";
+#endif
+}
+
+// Cosines the aimed sweep found where FPATAN's value stores otherwise than
+// the correctly rounded arctangent (its last bit crosses the midpoint), kept
+// so that every run meets some; tests/e2e/cli has whole lines for each.
+TEST(ArctangentSweep, CosinesWhereFpatanMovesTheStore) {
+  static constexpr Bytes kCosines[] = {
+      {0x80, 0xD0, 0x34, 0x98, 0xE3, 0x3D},  // 0.741754067319562
+      {0x65, 0x54, 0x23, 0x8C, 0x2E, 0x3D},  // 5.50591578463177E-9
+      {0x7F, 0xE6, 0x09, 0x2A, 0xC6, 0x1F},  // 0.312058747967058
+      {0x67, 0xD5, 0x08, 0xA3, 0x4B, 0x79},  // 2.90218107936726E-8
+      {0x80, 0x8C, 0x65, 0xE8, 0x17, 0x2D},  // 0.67614605406925
+  };
+  AimedTally tally;
+  std::uint64_t i = 0;
+  for (Bytes x : kCosines) {
+    for (int sign = 0; sign < 2; ++sign, x[5] ^= 0x80) EXPECT_TRUE(CheckCosine(x, i++, tally));
+  }
+#if DIEDRE_SWEEP_HAS_FPATAN
+  EXPECT_EQ(tally.store_moved, tally.cosines) << "FPATAN's value stores as the model's for some";
+  EXPECT_EQ(tally.would_fall_back, tally.cosines);
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/arctangent_lines.h"
 #include "support/messages.h"
 #include "support/printable.h"
 #include "windows_child.h"
@@ -174,6 +175,40 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"UsageError", {"--frob"}, "", 2, "", "~Option inconnue : « --frob »."},
         RunCase{"Version", {"--version"}, "", 0, "diedre-cli " DIEDRE_VERSION "\n", ""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Lines whose digits depend on the last bit of the 64-bit arctangent: each
+// with its values on the command line, then all of them from standard input.
+class ArctangentLineTest : public ::testing::TestWithParam<test_lines::ArctangentLine> {};
+
+TEST_P(ArctangentLineTest, ShowsTheCorrectlyRoundedDigits) {
+  const test_lines::ArctangentLine& line = GetParam();
+  Launch launch;
+  launch.args = {"--decimal=."};
+  launch.args.insert(launch.args.end(), line.values.begin(), line.values.end());
+  const Outcome o = RunProgram(launch);
+  EXPECT_EQ(o.exit_code, 0) << Escaped(o.err);
+  EXPECT_EQ(o.out, std::string(line.angle) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Digits, ArctangentLineTest,
+                         ::testing::ValuesIn(test_lines::kArctangentLines),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ArctangentLinesTest, SameDigitsFromStandardInput) {
+  std::string input, wanted;
+  for (const test_lines::ArctangentLine& line : test_lines::kArctangentLines) {
+    input += test_lines::BatchLine(line);
+    wanted += std::string(line.angle) + "\n";
+  }
+  for (const char* threads : {"--threads=1", "--threads=4"}) {
+    Launch launch;
+    launch.args = {"--decimal=.", threads};
+    launch.stdin_text = input;
+    const Outcome o = RunProgram(launch);
+    EXPECT_EQ(o.exit_code, 0) << threads << " " << Escaped(o.err);
+    EXPECT_EQ(o.out, wanted) << threads;
+  }
+}
 
 TEST(WindowsHelpTest, UsageInUtf8WithLineFeeds) {
   Launch launch;
