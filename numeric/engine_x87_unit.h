@@ -85,16 +85,39 @@ inline std::uint16_t StatusAfter(std::uint64_t word) {
 
 inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
 
-// Puts the start-up settings in force: flags cleared, start-up control word.
-// Run at program start, and before every error the unit signals.
+// The SSE unit's control and status register (MXCSR): the fast paths compute
+// in double there, beside the x87, and rely on its six exceptions being
+// masked, as every x86 program starts: an operation could trap otherwise,
+// and no exception may be thrown from a signal handler. Code that is not
+// ours may unmask them as it may change the x87's control word, so both are
+// checked, and put back, together.
+#if !defined(__SSE2__)
+#error "the fast paths compute in double on SSE2 (x86-64 has it; on i386 build with -msse2 -mfpmath=sse)"
+#endif
+inline constexpr std::uint32_t kSseExceptionMasks = 0x1F80;  // bits 7-12: IM DM ZM OM UM PM
+
+inline std::uint32_t SseControl() {
+  std::uint32_t csr;
+  asm volatile("stmxcsr %0" : "=m"(csr));
+  return csr;
+}
+inline void LoadSseControl(std::uint32_t csr) { asm volatile("ldmxcsr %0" : : "m"(csr) : "memory"); }
+
+// Puts the start-up settings in force: flags cleared, start-up control word,
+// every SSE exception masked. Run at program start, and before every error
+// the unit signals.
 inline void LoadStartupSettings() {
   ClearFlags();
   LoadControlWord(kStartupControlWord);
+  const std::uint32_t csr = SseControl();
+  if ((csr & kSseExceptionMasks) != kSseExceptionMasks) LoadSseControl(csr | kSseExceptionMasks);
 }
 
-// True when the unit holds the start-up control word and no error flag.
+// True when the unit holds the start-up control word and no error flag, and
+// every SSE exception is masked.
 inline bool AtStartupSettings() {
-  return ControlWord() == kStartupControlWord && (StatusWord() & kErrorFlags) == 0;
+  return ControlWord() == kStartupControlWord && (StatusWord() & kErrorFlags) == 0 &&
+         (SseControl() & kSseExceptionMasks) == kSseExceptionMasks;
 }
 
 // Puts the start-up settings in force unless they already are: a unit at

@@ -55,4 +55,55 @@ TEST(EngineX87, EnsureStartupSettingsLoadsThemOnlyWhenTheyAreNotInForce) {
   fpu::LoadStartupSettings();
 }
 
+// The fast paths' doubles run on SSE: an unmasked SSE exception (here the
+// denormal operand's, which nothing in the test raises) means the settings
+// are not in force, and loading them masks it again, the x87 with them.
+TEST(EngineX87, AnUnmaskedSseExceptionIsNotTheStartupSettings) {
+  fpu::LoadStartupSettings();
+  ASSERT_TRUE(fpu::AtStartupSettings());
+  const std::uint32_t saved = fpu::SseControl();
+  constexpr std::uint32_t kDenormalMask = 0x0100;
+  Prepare(fpu::kStartupControlWord, kInexact);
+  fpu::LoadSseControl(saved & ~kDenormalMask);
+  EXPECT_FALSE(fpu::AtStartupSettings());
+  fpu::EnsureStartupSettings();
+  EXPECT_EQ(fpu::SseControl() & fpu::kSseExceptionMasks, fpu::kSseExceptionMasks);
+  EXPECT_EQ(fpu::SseControl(), saved) << "the rest of MXCSR as it was";
+  EXPECT_EQ(fpu::StatusWord() & fpu::kAllFlags, 0) << "the x87 loaded too";
+  EXPECT_TRUE(fpu::AtStartupSettings());
+  fpu::LoadSseControl(saved);
+}
+
+// The x87 engine's arctangent on operands where FPATAN's value lies next to
+// a six-byte midpoint (the arccosine's q of cosines the arctangent sweep
+// found): the software engine's correctly rounded value is taken, and the
+// status word then holds the flags raised before and the arctangent's own,
+// exactly, whatever was pending before.
+TEST(EngineX87, ArcTanNextToAMidpointTakesTheCorrectlyRoundedValueAndItsFlags) {
+  const struct {
+    numeric::extended::Bits q, correctly_rounded;
+  } rows[] = {
+      {{0xE777B401D27530BAULL, 0x3FFE}, {0xBC307439747FFFFFULL, 0x3FFE}},
+      {{0xE777B401D27530BAULL, 0xBFFE}, {0xBC307439747FFFFFULL, 0xBFFE}},
+      {{0xC2D915D815530DE3ULL, 0x4000}, {0xA070A0836B800000ULL, 0x3FFF}},
+  };
+  const numeric::Extended one = numeric::Extended::FromInt(1);
+  for (const auto& row : rows) {
+    const numeric::Extended q = numeric::Extended::FromBits(row.q);
+    ASSERT_FALSE(fpu::ArcTanStoresAsRounded(fpu::BitsOf(fpu::ArcTan2(q.native(), 1.0L))))
+        << "FPATAN's value must lie next to the midpoint for the row to test the fallback";
+    for (const std::uint16_t pending :
+         {std::uint16_t{0}, fpu::kUnderflowFlag, fpu::kDenormalFlag, fpu::kZeroDivideFlag}) {
+      fpu::LoadStartupSettings();
+      fpu::ReplaceFlags(pending);
+      numeric::ExtendedContext unit;
+      const numeric::Extended a = unit.ArcTan2(q, one);
+      EXPECT_TRUE(numeric::SameBits(a.Bits(), row.correctly_rounded)) << std::hex << a.Bits().significand;
+      EXPECT_EQ(unit.FlagsAfter(a), pending | fpu::kInexactFlag) << std::hex << pending;
+      EXPECT_EQ(fpu::ControlWord(), fpu::kStartupControlWord);
+    }
+  }
+  fpu::LoadStartupSettings();
+}
+
 }  // namespace
