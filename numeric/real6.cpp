@@ -20,6 +20,9 @@ Real6 FromExtended(const Extended& x, ExtendedContext& unit) {
   // 1. Zero stores as zero. A denormal extended (biased 0) is far below the
   //    six-byte range and goes the same way.
   if (biased == 0 || b.significand == 0) return Real6();
+  // The precondition: from here on the significand is normalised, its
+  // leading 1 in bit 63, where the rounding counts the 40 bits from.
+  if ((b.significand >> (extended::kSignificandBits - 1)) == 0) unit.Raise(extended::kInvalidFlag);
 
   // 2. Keep the top 40 bits of the significand; when the 41st bit is set add
   //    one unit in the 40th. Rounding is to nearest, ties away from zero: the

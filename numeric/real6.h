@@ -133,6 +133,14 @@ inline Extended ToExtended(Real6 r) {
 // nearest with ties away from zero, then the range test. Raises EOverflow
 // (and returns nothing) when the value is beyond the range or not finite,
 // after resetting the unit.
+//
+// Precondition: x is a zero, a denormal or pseudo-denormal (exponent field 0:
+// both store as zero), a normal number (its significand's leading bit set),
+// an infinity or a NaN; every operation of either engine gives one of those.
+// An unnormal (exponent field neither 0 nor all ones, leading bit clear) is
+// none of the format's values and no operation gives one: the rounding,
+// which counts the 40 bits from the leading one, would store a wrong value,
+// so it is refused, as the unit refuses it as an operand, with EInvalidOp.
 Real6 FromExtended(const Extended& x, ExtendedContext& unit);
 Real6 FromExtended(const Extended& x);
 

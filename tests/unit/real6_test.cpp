@@ -85,6 +85,33 @@ TEST(FromExtended, OverflowLeavesTheDestinationUntouched) {
   EXPECT_EQ(destination, before);
 }
 
+// The encodings no operation gives: an unnormal is refused (counted from its
+// leading 1 it would store as another value); a pseudo-denormal, like the
+// denormals, stores as zero; an unnormal zero significand is a zero.
+TEST(FromExtended, UnnormalIsRefusedAndPseudoDenormalStoresAsZero) {
+  const struct {
+    const char* what;
+    numeric::extended::Bits in;
+    bool refused;
+  } rows[] = {
+      {"unnormal 1.0 exponent, half significand", {0x4000000000000000ULL, 0x3FFF}, true},
+      {"unnormal, low bit only", {0x0000000000000001ULL, 0x4005}, true},
+      {"negative unnormal", {0x7FFFFFFFFFFFFFFFULL, 0xBFFE}, true},
+      {"pseudo-denormal", {0x8000000000000000ULL, 0x0000}, false},
+      {"unnormal zero", {0, 0x3FFF}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const numeric::Extended in = numeric::Extended::FromBits(row.in);
+    if (row.refused) {
+      EXPECT_THROW((void)FromExtended(in), numeric::EInvalidOp);
+    } else {
+      EXPECT_EQ(FromExtended(in), Real6());
+    }
+    EXPECT_TRUE(numeric::AtStartupSettings());
+  }
+}
+
 TEST(FromExtended, OverflowMessageIsFrench) {
   try {
     (void)FromExtended(Ext(Opaque(1e39L)));
