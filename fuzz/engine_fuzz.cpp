@@ -11,15 +11,26 @@
 // zeros, infinities, NaNs and the unsupported encodings; on finite non-zero
 // operands the unit's FPATAN may miss the correctly rounded value by a unit
 // in the last place, so there the two results are of one sign and within one
-// unit of each other.
+// unit of each other, and their flags are the same, but for underflow where
+// a result lies at the bottom of the normal range or below it (tininess
+// before or after rounding). On the x87 engine, its arctangent to be stored
+// (FPATAN, or the software engine's where FPATAN's might store otherwise)
+// must also store as the software engine's does, with its flags exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <optional>
+
 #include "numeric/engine_soft.h"
 #include "tests/support/x87_ops.h"
+#if DIEDRE_EXTENDED_ENGINE_X87
+#include "numeric/errors.h"
+#include "numeric/extended.h"
+#include "numeric/real6.h"
+#endif
 
 namespace {
 
@@ -81,6 +92,44 @@ std::uint64_t UnitsBetween(Value a, const x87::Image& b) {
   return d > static_cast<u128>(~std::uint64_t{0}) ? ~std::uint64_t{0} : static_cast<std::uint64_t>(d);
 }
 
+// The arctangents' flags agree: the same bits, but for underflow where one
+// of the results lies in the smallest normal binade or below it.
+bool SameArcTanFlags(Value soft_value, std::uint16_t soft_flags, const x87::Outcome& hw) {
+  const unsigned differ = static_cast<unsigned>(soft_flags ^ hw.flags);
+  if (differ == 0) return true;
+  const bool at_bottom = Biased(soft_value) <= 1 || (hw.value.sign_exponent & 0x7FFF) <= 1;
+  return differ == soft::kUnderflow && at_bottom;
+}
+
+#if DIEDRE_EXTENDED_ENGINE_X87
+std::optional<numeric::Real6> Stored(const numeric::Extended& v) {
+  try {
+    return numeric::FromExtended(v);
+  } catch (const numeric::EError&) {
+    return std::nullopt;
+  }
+}
+
+// The x87 engine's ArcTan2 against the software engine's result: the same
+// store (or the same refusal) and exactly the same flags.
+void CheckEngineArcTan(Value a, Value b, Value soft_value, std::uint16_t soft_flags) {
+  numeric::LoadStartupSettings();
+  numeric::ExtendedContext unit;
+  const numeric::Extended r = unit.ArcTan2(numeric::Extended::FromBits(soft::ToBits(a)),
+                                           numeric::Extended::FromBits(soft::ToBits(b)));
+  const std::uint16_t flags = unit.FlagsAfter(r);
+  numeric::LoadStartupSettings();
+  if (flags != soft_flags) {
+    Violated("atan2 of the x87 engine", a, b, "the flags differ from the software engine's",
+             soft_value, soft_flags, Image(soft::FromBits(r.Bits())), flags);
+  }
+  if (Stored(r) != Stored(numeric::Extended::FromBits(soft::ToBits(soft_value)))) {
+    Violated("atan2 of the x87 engine", a, b, "stores otherwise than the software engine's",
+             soft_value, soft_flags, Image(soft::FromBits(r.Bits())), flags);
+  }
+}
+#endif
+
 soft::Order Expected(const x87::Comparison& c) {
   return c.pf ? soft::Order::kUnordered
          : c.zf ? soft::Order::kEqual
@@ -127,9 +176,15 @@ void CheckRecord(const unsigned char* r) {
     default: {
       got = soft::Atan2(a, b, f);
       want = x87::Atan2(Image(a), Image(b));
+#if DIEDRE_EXTENDED_ENGINE_X87
+      CheckEngineArcTan(a, b, got, f.bits);
+#endif
       if (FiniteNonZero(a) && FiniteNonZero(b)) {
         if (UnitsBetween(got, want.value) > 1) {
           Violated(name, a, b, "more than one unit from FPATAN", got, f.bits, want.value, want.flags);
+        }
+        if (!SameArcTanFlags(got, f.bits, want)) {
+          Violated(name, a, b, "the flags differ", got, f.bits, want.value, want.flags);
         }
         return;
       }
