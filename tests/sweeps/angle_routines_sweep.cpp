@@ -1,9 +1,7 @@
 // The angle routines on six-byte values against the model: CosToDeg and
 // ArcCosRaw over cosines, RadToDeg, and the vector routines at every scale.
-// A last-bit difference of FPATAN that moves a stored arctangent is
-// tolerated when the core then agrees with the model run on FPATAN's value
-// (on the x87 engine only: the software engine's arctangent is correctly
-// rounded, and nothing is tolerated there).
+// Nothing is tolerated: on both engines the stored arctangent is that of the
+// correctly rounded one, the model's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +32,7 @@ void ClearUnitFlags() {
 #endif
 }
 
-// Compares one routine's core result with the model's, the model rerun on
-// FPATAN's value when that moved a stored arctangent.
+// Compares one routine's core result with the model's.
 template <class Core, class Model>
 bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input, Core&& core_fn,
                     Model&& model_fn, AtanTally& tally) {
@@ -54,24 +51,6 @@ bool CompareRoutine(const char* label, std::uint64_t i, const std::string& input
            (fault == Fault::kNone || message == reference::FaultMessage(fault));
   };
   if (same(model) && settings) return true;
-  if (kCoreUsesFpatan && settings && AnyStoreMoved(events) && AllWithinOneUlp(events)) {
-    reference::Geometry model_hw(AtanSource::kHardware);
-    if (same(model_fn(model_hw))) {
-      ++tally.result_moved;
-      if (tally.result_moved <= kAtanPrintLimit) {
-        for (const AtanEvent& e : events) {
-          if (e.stores_differ) {
-            std::printf(
-                "[%s] case %llu %s: tolerated arctangent difference, %s; core [%s], "
-                "model on MPFR atan [%s]\n",
-                label, static_cast<unsigned long long>(i), input.c_str(), ShowAtan(e).c_str(),
-                HexBytes(core).c_str(), HexBytes(model.bytes).c_str());
-          }
-        }
-      }
-      return true;
-    }
-  }
   ADD_FAILURE() << label << ", case " << i << ", seed DIEDRE_SWEEP_SEED=0x" << std::hex
                 << sweep::Settings().seed << std::dec << "\n  in    " << input << "\n  core  "
                 << reference::FaultName(fault) << " " << Show(message) << " [" << HexBytes(core)

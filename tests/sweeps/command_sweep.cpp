@@ -2,14 +2,10 @@
 // (model.h).
 //
 // Each region stops at its first real fault and prints the seed, the case and
-// both results in hex, with the line that replays it. One difference is
-// expected and tolerated: the x87 FPATAN instruction is not always correctly
-// rounded in its last bit, while the model's arctangent is. When that last
-// bit moves the six-byte store of the arctangent (the two 64-bit values lie
-// on both sides of a 41st-bit boundary), the core must then agree with the
-// model run on FPATAN's value; such cases are counted and printed, and do not
-// fail. On the software engine, whose arctangent is correctly rounded,
-// nothing is tolerated.
+// both results in hex, with the line that replays it. Nothing is tolerated:
+// the arctangent is correctly rounded on both engines, or on the x87 stores
+// as if it were, so the core agrees with the model on MPFR's arctangent. The
+// tally still counts where the unit's FPATAN itself would have moved a store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +28,6 @@
 namespace sweep {
 namespace {
 
-using reference::AtanSource;
 
 std::uint64_t Share(std::uint64_t total, std::uint64_t weight, std::uint64_t weights) {
   return std::max<std::uint64_t>(1, total * weight / weights);
@@ -110,35 +105,7 @@ TEST_P(CommandSweep, AgreesWithModel) {
                  core.fault == Fault::kNone ? HexBytes(core.angle) : reference::FaultName(core.fault));
     tally.Add(model.atans);
     outcomes.Add(model);
-    bool agrees = Same(core, model) && core.problems.empty();
-    std::string atan_note;
-    if (kCoreUsesFpatan && !agrees && core.problems.empty() && AnyStoreMoved(model.atans) &&
-        AllWithinOneUlp(model.atans)) {
-      // FPATAN's last bit moved the stored arctangent: the core must then
-      // agree exactly with the model run on FPATAN's value.
-      const reference::Command hw =
-          reference::RunCommand(texts, c.separator, AtanSource::kHardware);
-      if (Same(core, hw)) {
-        agrees = true;
-        ++tally.result_moved;
-        if (tally.result_moved <= kAtanPrintLimit) {
-          std::string list;
-          for (const AtanEvent& e : model.atans) {
-            if (e.stores_differ) list += "\n    " + ShowAtan(e);
-          }
-          std::printf(
-              "[%s] case %llu: tolerated arctangent last-bit difference%s\n"
-              "    core (= model on FPATAN) %s\n    model on MPFR atan %s\n",
-              region.name, static_cast<unsigned long long>(i), list.c_str(),
-              ShowResult(core.fault, core.message, core.angle, core.text, core.coordinates).c_str(),
-              ShowResult(model.fault, model.message, model.angle, model.text, model.coordinates)
-                  .c_str());
-        }
-      } else {
-        atan_note =
-            "\n  (an arctangent store moved, but the model on FPATAN's value disagrees too)";
-      }
-    }
+    const bool agrees = Same(core, model) && core.problems.empty();
     if (!agrees) {
       std::string list;
       for (std::size_t k = 0; k < 12; ++k) {
@@ -155,7 +122,7 @@ TEST_P(CommandSweep, AgreesWithModel) {
                     << "\n  model: "
                     << ShowResult(model.fault, model.message, model.angle, model.text,
                                   model.coordinates)
-                    << atan_note << "\n  replay: " << Replay();
+                    << "\n  replay: " << Replay();
       break;  // the first real fault ends the sweep
     }
   }

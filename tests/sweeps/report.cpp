@@ -77,20 +77,10 @@ void AtanTally::Add(const std::vector<AtanEvent>& events) {
 void AtanTally::Print(const char* label, std::uint64_t cases, double seconds) const {
   std::printf(
       "[%s] %llu cases in %.2f s; arctangents: %llu evaluated, %llu last-bit differences "
-      "of FPATAN (%llu of more than one ulp), %llu of them move the six-byte store, %llu "
-      "change the result\n",
+      "of FPATAN (%llu of more than one ulp), %llu of them would move the six-byte store\n",
       label, static_cast<unsigned long long>(cases), seconds,
       static_cast<unsigned long long>(evaluated), static_cast<unsigned long long>(last_bit),
-      static_cast<unsigned long long>(beyond_one_ulp), static_cast<unsigned long long>(store_moved),
-      static_cast<unsigned long long>(result_moved));
-}
-
-bool AnyStoreMoved(const std::vector<AtanEvent>& events) {
-  return std::any_of(events.begin(), events.end(),
-                     [](const AtanEvent& e) { return e.stores_differ; });
-}
-bool AllWithinOneUlp(const std::vector<AtanEvent>& events) {
-  return std::all_of(events.begin(), events.end(), [](const AtanEvent& e) { return e.ulps <= 1; });
+      static_cast<unsigned long long>(beyond_one_ulp), static_cast<unsigned long long>(store_moved));
 }
 
 void Outcomes::Add(const reference::Command& m) {

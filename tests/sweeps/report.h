@@ -42,25 +42,13 @@ struct AtanTally {
   std::uint64_t last_bit = 0;        // FPATAN's 64-bit value differs from MPFR's
   std::uint64_t beyond_one_ulp = 0;  // ... by more than one unit in the last place
   std::uint64_t store_moved = 0;     // ... and the six-byte store of it differs
-  std::uint64_t result_moved = 0;    // ... and the core's result differs from the model's
   void Add(const std::vector<AtanEvent>& events);
   void Print(const char* label, std::uint64_t cases, double seconds) const;
 };
 
-// Only the first few tolerated arctangent differences are printed in full.
+// Only the first few arctangent differences are printed in full.
 constexpr std::uint64_t kAtanPrintLimit = 10;
 
-// Whether the core's arctangent is the x87's FPATAN, whose last-bit
-// differences the sweeps tolerate; the software engine's is correctly
-// rounded, and there the core must agree with the model on MPFR's value.
-#if DIEDRE_EXTENDED_ENGINE_X87
-constexpr bool kCoreUsesFpatan = true;
-#else
-constexpr bool kCoreUsesFpatan = false;
-#endif
-
-bool AnyStoreMoved(const std::vector<AtanEvent>& events);
-bool AllWithinOneUlp(const std::vector<AtanEvent>& events);
 
 // What the cases of a command region came to, so that a region shows it
 // reaches what it is meant to reach.
