@@ -94,8 +94,9 @@ class ExtendedContext {
  private:
   // The software engine's arctangent, correctly rounded, with its flags put
   // in the status word in place of FPATAN's: `before` are the flags raised
-  // before FPATAN ran. Apart and not inlined: it runs for about one
-  // arctangent in two million.
+  // before FPATAN ran. Apart and not inlined: it runs for 2.5 arctangents in
+  // a million of the benchmark's lines (bench/cli), at about 210 ns each
+  // where FPATAN and the test take 60.
   [[gnu::noinline, gnu::cold]] static Extended ArcTan2CorrectlyRounded(const Extended& y,
                                                                        const Extended& x,
                                                                        std::uint16_t before);

@@ -175,11 +175,14 @@ inline void ReplaceFlags(std::uint16_t flags) {
 // nearest, ties to even), in units in the last place of its 64-bit result:
 // tests/sweeps/arctangent_sweep.cpp measures it against MPFR, on the
 // operands the arccosine gives it (atan2(sqrt(1 - x^2) / x, 1), every
-// six-byte cosine x) and on pairs of any two extended values, and finds
-// one unit at most, as the unit's makers document (an error below one unit
-// to nearest). The guard below takes four, for a margin that costs nothing
-// measurable: it widens the band around each midpoint that falls back to the
-// software engine from 2 to 8 values of the 2^24 a stored value spans.
+// six-byte cosine x) and on pairs of any two extended values: FPATAN's
+// error against the exact arctangent stays below 0.61 units there (an error
+// below one unit, as the unit's makers state), so it lies one unit at most
+// from the correctly rounded value, and differs from it for 2.5% of the
+// arccosine's operands. The guard below takes four, a margin for what no
+// sweep met and for another maker's unit, which costs nothing measurable: it
+// widens the band around each midpoint that falls back to the software
+// engine from 2 to 8 values of the 2^24 a stored value spans.
 inline constexpr std::uint64_t kArcTanMeasuredUnits = 1;
 inline constexpr std::uint64_t kArcTanGuardUnits = 4;
 
