@@ -5,9 +5,9 @@
 // (cmake/ExtendedEngine.cmake): the x87 unit itself (numeric/engine_x87.h),
 // where `long double` is that format, or the same operations in integers
 // (numeric/extended_soft.h over numeric/engine_soft.h), everywhere else.
-// Both give the same bits and the same flags for every operation but the
-// arctangent, and the same six-byte store of the arctangent (ArcTan2 below),
-// so the same stored values everywhere. Each provides, in namespace numeric:
+// Both give the same bits and the same flags for every operation; for the
+// arctangent, the same flags and the same six-byte store (ArcTan2 below). So
+// every stored value is the same on both. Each provides, in namespace numeric:
 //
 //   class Extended            a value; +0 when default-constructed
 //     static constexpr Extended FromBits(extended::Bits)   the bit image read back
