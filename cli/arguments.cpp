@@ -4,15 +4,19 @@
 
 #include <string>
 
+#include "numeric/errors.h"
+#include "numeric/separator.h"
+
 namespace diedre::cli {
 namespace {
 
+namespace m = numeric::messages;
+
 constexpr std::string_view kDecimalOption = "--decimal";
 constexpr std::string_view kThreadsOption = "--threads";
-constexpr std::string_view kHelpHint = " Essayez « diedre-cli --help ».";
 
 std::string UsageError(std::string message) {
-  message.append(kHelpHint);
+  message.append(m::kHelpHint);
   return message;
 }
 
@@ -37,10 +41,15 @@ std::optional<unsigned> ThreadCount(std::string_view text) {
 
 }  // namespace
 
-bool IsUsableDecimalSeparator(char c) {
-  if (c <= ' ' || c > '~') return false;  // visible ASCII only
-  if (c >= '0' && c <= '9') return false;
-  return c != kFieldSeparator && c != '+' && c != '-' && c != 'e' && c != 'E';
+std::optional<char> ChooseSeparator(std::optional<char> given, numeric::SettingSeparator (*read_regional)(),
+                                    std::string& error) {
+  error.clear();
+  if (given.has_value()) return given;
+  const numeric::SettingSeparator regional = read_regional();
+  if (!regional.refused) return regional.separator;
+  error = std::string(m::kRegionalSeparator) + Quoted(std::string_view(&regional.refused_character, 1)) +
+          std::string(m::kSeparatorExpected) + std::string(m::kRegionalSeparatorHint);
+  return std::nullopt;
 }
 
 Arguments ParseArguments(std::span<const std::string_view> args) {
@@ -66,10 +75,9 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
       if (!count.has_value()) {
         if (first_error.empty()) {
           first_error = UsageError(
-              value.empty() ? std::string("L'option --threads attend un nombre : --threads=N.")
-                            : "Nombre de fils de calcul " + Quoted(value) +
-                                  " refusé : un entier de 1 à " + std::to_string(kMaxThreads) +
-                                  " est attendu.");
+              value.empty() ? std::string(m::kThreadsWithoutValue)
+                            : std::string(m::kBadThreadCount) + Quoted(value) + std::string(m::kBadThreadCountTail) +
+                                  std::to_string(kMaxThreads) + std::string(m::kBadThreadCountEnd));
         }
         continue;
       }
@@ -77,23 +85,20 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
     } else if (IsOption(arg, kDecimalOption)) {
       if (arg.size() <= kDecimalOption.size() + 1) {  // "--decimal" or "--decimal="
         if (first_error.empty()) {
-          first_error = UsageError("L'option --decimal attend un caractère : --decimal=C.");
+          first_error = UsageError(std::string(m::kDecimalWithoutValue));
         }
         continue;
       }
       const std::string_view value = arg.substr(kDecimalOption.size() + 1);
-      if (value.size() != 1 || !IsUsableDecimalSeparator(value[0])) {
+      if (value.size() != 1 || !numeric::IsUsableSeparator(value[0])) {
         if (first_error.empty()) {
-          first_error = UsageError(
-              "Séparateur décimal " + Quoted(value) +
-              " refusé : un seul caractère ASCII visible, autre que « ; », un chiffre, "
-              "« + », « - », « e » ou « E », est attendu.");
+          first_error = UsageError(std::string(m::kBadSeparator) + Quoted(value) + std::string(m::kSeparatorExpected));
         }
         continue;
       }
       result.separator = value[0];
     } else if (first_error.empty()) {
-      first_error = UsageError("Option inconnue : " + Quoted(arg) + ".");
+      first_error = UsageError(std::string(m::kUnknownOption) + Quoted(arg) + ".");
     }
   }
   if (help) {
@@ -108,9 +113,8 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
   } else if (value_count != kCoordinateCount) {
     result.mode = Mode::kUsageError;
     result.error = UsageError(std::to_string(value_count) +
-                              (value_count == 1 ? " valeur donnée" : " valeurs données") +
-                              " : 12 attendues (XA YA ZA XB YB ZB XC YC ZC XS YS ZS), "
-                              "ou aucune pour lire les cas sur l'entrée standard.");
+                              std::string(value_count == 1 ? m::kValueCountOne : m::kValueCountMany) +
+                              std::string(m::kValueCountTail));
   } else {
     result.mode = Mode::kArguments;
   }
@@ -140,9 +144,11 @@ message d'erreur suivi de son point. Une ligne fautive n'arrête pas les
 suivantes.
 
 Options :
-  --decimal=C  le séparateur décimal (par défaut, celui des réglages
-               régionaux) : un seul caractère ASCII visible, autre que « ; »,
-               un chiffre, « + », « - », « e » ou « E ».
+  --decimal=C  le séparateur décimal : un seul caractère ASCII visible,
+               autre que « ; », un chiffre, « + », « - », « e » ou « E ».
+               Par défaut, celui des réglages régionaux (« . » s'il n'est
+               pas un seul caractère ASCII) ; s'il est l'un des caractères
+               refusés, le programme s'arrête avec le code 2 sans rien lire.
   --threads=N  le nombre de fils de calcul pour les cas lus sur l'entrée
                standard, de 1 à )") + std::to_string(kMaxThreads) + R"( (par défaut, le nombre de processeurs, au
                plus 8). Les lignes de sortie restent dans l'ordre des lignes
@@ -173,9 +179,10 @@ Lecture des lignes :
 Codes de sortie :
   0  chaque cas a donné un angle (une entrée vide aussi) ;
   1  au moins un cas a donné un message d'erreur ;
-  2  usage incorrect, ou erreur de lecture ou d'écriture (disque plein, par
-     exemple), avec un message sur la sortie d'erreur ; ou sortie fermée en
-     cours de route (tube rompu), sans message.
+  2  usage incorrect, séparateur décimal régional refusé, ou erreur de
+     lecture ou d'écriture (disque plein, par exemple), avec un message sur
+     la sortie d'erreur ; ou sortie fermée en cours de route (tube rompu),
+     sans message.
 )";
   return text;
 }

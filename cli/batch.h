@@ -17,11 +17,13 @@
 #include <string_view>
 
 #include "diedre/command.h"
+#include "numeric/separator.h"
 
 namespace diedre::cli {
 
-// Fields are separated by this character, whatever the decimal separator.
-inline constexpr char kFieldSeparator = ';';
+// Fields are separated by ';', whatever the decimal separator: the one rule
+// for what may be a decimal separator (numeric/separator.h) refuses it.
+using numeric::kFieldSeparator;
 
 // The longest line kept whole, its line ending ("\n" or "\r\n") not counted.
 // A longer line is read to its end without being kept and gets the

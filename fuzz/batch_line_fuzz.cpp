@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::SetCurrentInput(data, size);
   if (size == 0) return 0;
   const char first = static_cast<char>(data[0]);
-  const char separator = diedre::cli::IsUsableDecimalSeparator(first) ? first
+  const char separator = numeric::IsUsableSeparator(first) ? first
                          : (data[0] & 1) != 0                         ? ','
                                                                       : '.';
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

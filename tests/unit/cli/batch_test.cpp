@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "numeric/extended.h"
+#include "numeric/separator.h"
 #include "support/messages.h"
 #include "support/printable.h"
 
@@ -374,16 +376,42 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadsCase{"PrefixIsUnknown", {"--threadsx=2"}, 0, "Option inconnue"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(DecimalSeparatorTest, EveryByte) {
-  // The visible ASCII characters, less the space, the digits, '+', '-', ';',
-  // 'e' and 'E', written out.
-  const std::string usable =
-      "!\"#$%&'()*,./:<=>?@ABCDFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdfghijklmnopqrstuvwxyz{|}~";
-  ASSERT_EQ(usable.size(), 94u - 10 - 5);
-  for (int b = 0; b < 256; ++b) {
-    const char c = static_cast<char>(b);
-    EXPECT_EQ(IsUsableDecimalSeparator(c), usable.find(c) != std::string::npos)
-        << "byte 0x" << std::hex << b;
+// The regional settings' separator, as the companion chooses it: read only
+// when --decimal gives none, and refused when the batch cannot use it.
+numeric::SettingSeparator g_regional;
+int g_regional_reads = 0;
+numeric::SettingSeparator ReadRegional() {
+  ++g_regional_reads;
+  return g_regional;
+}
+
+TEST(ChooseSeparatorTest, GivenElseRegionalElseRefused) {
+  const std::string refused_semicolon =
+      "diedre-cli : séparateur décimal des réglages régionaux « ; » refusé : un seul caractère ASCII visible, "
+      "autre que « ; », un chiffre, « + », « - », « e » ou « E », est attendu. Donnez-en un avec --decimal=C.";
+  const struct {
+    const char* what;
+    std::optional<char> given;
+    const char* setting;
+    std::optional<char> chosen;
+    int reads;
+    std::string error;
+  } rows[] = {
+      {"given, the setting not read", ',', ";", ',', 0, ""},
+      {"regional comma", std::nullopt, ",", ',', 1, ""},
+      {"regional of two characters: point", std::nullopt, ",,", '.', 1, ""},
+      {"regional field separator refused", std::nullopt, ";", std::nullopt, 1, refused_semicolon},
+      {"regional digit refused", std::nullopt, "7", std::nullopt, 1,
+       "diedre-cli : séparateur décimal des réglages régionaux « 7 »" + refused_semicolon.substr(
+           refused_semicolon.find(" refusé"))},
+  };
+  for (const auto& row : rows) {
+    g_regional = numeric::SeparatorFromSetting(row.setting);
+    g_regional_reads = 0;
+    std::string error = "left over";
+    EXPECT_EQ(ChooseSeparator(row.given, &ReadRegional, error), row.chosen) << row.what;
+    EXPECT_EQ(g_regional_reads, row.reads) << row.what;
+    EXPECT_EQ(error, row.error) << row.what;
   }
 }
 
