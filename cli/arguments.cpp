@@ -1,6 +1,6 @@
 #include "cli/arguments.h"
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 //
 // The program's edge: it puts the extended unit's start-up settings in force,
 // reads the decimal separator from the user's regional settings (unless
-// --decimal gives it), and hands the texts to the pure functions of batch.h.
+// --decimal gives it), and hands the texts to the pure functions of case_line.h.
 #include <new>
 #include <optional>
 #include <string>
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "system/io.h"
 #include "cli/output.h"
-#include "cli/stream.h"
+#include "cli/batch_stream.h"
 #include "numeric/errors.h"
 #include "numeric/extended.h"
 #include "system/decimal_separator.h"

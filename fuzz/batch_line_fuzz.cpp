@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "diedre/command.h"
 #include "fuzz/fuzz_checks.h"
 
