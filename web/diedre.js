@@ -3,14 +3,11 @@
 // command run by the core in WebAssembly (diedre-web.js and .wasm), its error
 // shown in a modal message, the decimal separator of the browser's language.
 // No text is ever inserted as markup: the boxes' texts and the messages are
-// values and text nodes only.
+// values and text nodes only. What a press of Calcul does, here as in the
+// windows, is told once: docs/window.md, "A press of Calcul".
 'use strict';
 
 (function () {
-  // The boxes in the order the command reads them: a, b, c, then S, each
-  // x, y, z.
-  const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
-                        'ed_xc', 'ed_yc', 'ed_zc', 'ed_xs', 'ed_ys', 'ed_zs'];
   // Shown when the core cannot be loaded at all, which only the page can
   // say; once it is loaded, a failure that left no answer shows the core's
   // own message (unexpectedError, asked of the core).
@@ -25,7 +22,6 @@
   const form = document.querySelector('.form');
   const calcul = byId('Calcul');
   const result = byId('ed_Angl');
-  const boxes = kCoordinates.map(byId);
   const dialog = byId('Erreur');
   const dialogText = byId('Erreur_texte');
   const dialogOk = byId('Erreur_OK');
@@ -60,12 +56,15 @@
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
   let core = null;
-  let unexpectedError = kNoCore;  // the core's message, once it is loaded
+  // Asked of the core once it is loaded: the boxes in the order the command
+  // reads them, and its message for a failure that left no answer.
+  let boxes = [];
+  let unexpectedError = kNoCore;
+  const coreText = (module, at) => decoder.decode(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
   const loading = (typeof DiedreCore === 'function' ? DiedreCore() : Promise.reject(new Error('no core')))
     .then((module) => {
-      const at = module._diedre_unexpected_error();
-      const end = module.HEAPU8.indexOf(0, at);
-      unexpectedError = decoder.decode(module.HEAPU8.subarray(at, end));
+      boxes = coreText(module, module._diedre_coordinate_boxes()).split(' ').map(byId);
+      unexpectedError = coreText(module, module._diedre_unexpected_error());
       core = module;
       document.documentElement.dataset.core = 'ready';
       performance.mark('diedre-ready');  // from here a press computes

@@ -9,9 +9,10 @@
 // null (memory ran out), or with none since the last run, answers that memory
 // ran out.
 //
-// Two more calls give the page the core's rules, so that it restates none:
-// diedre_separator() makes the separator of the browser's language by the
-// rule of the desktop's settings, and diedre_unexpected_error() is the
+// Three more calls give the page the core's rules, so that it restates none:
+// diedre_coordinate_boxes() names the boxes in the order the texts are
+// written, diedre_separator() makes the separator of the browser's language
+// by the rule of the desktop's settings, and diedre_unexpected_error() is the
 // message the page shows for a failure that left no answer.
 #include <emscripten/emscripten.h>
 
@@ -56,6 +57,24 @@ struct AnswerRoom {
 // Copies `text` into the answer's own buffer: a string moved in would take
 // the place of that buffer and of the room kept in it.
 void Answer(const std::string& text) { g_answer.assign(text.data(), text.size()); }
+
+// The boxes' names in the order the command reads them, each followed by a
+// space but the last, NUL-terminated.
+constexpr std::size_t kBoxNamesSize = [] {
+  std::size_t n = 0;
+  for (const std::string_view name : diedre::kCoordinateBoxes) n += name.size() + 1;
+  return n;
+}();
+constexpr std::array<char, kBoxNamesSize> kBoxNames = [] {
+  std::array<char, kBoxNamesSize> text{};
+  std::size_t at = 0;
+  for (const std::string_view name : diedre::kCoordinateBoxes) {
+    for (const char c : name) text[at++] = c;
+    text[at++] = ' ';
+  }
+  text[kBoxNamesSize - 1] = '\0';
+  return text;
+}();
 
 // The unexpected error's message as a box shows it, with its period (the
 // message ends with a letter, so DisplayText adds one), NUL-terminated: made
@@ -127,6 +146,10 @@ EMSCRIPTEN_KEEPALIVE int diedre_run(int separator) {
     return 1;
   }
 }
+
+// The names of the boxes, in the order diedre_input() takes their texts:
+// "ed_xa ed_ya ... ed_zs", NUL-terminated.
+EMSCRIPTEN_KEEPALIVE const char* diedre_coordinate_boxes() { return kBoxNames.data(); }
 
 // The separator's code for a setting of one character given by its code (a
 // UTF-16 code unit), or 0 for a setting that is not one character: the rule
