@@ -159,15 +159,16 @@ Options :
 Lecture des lignes :
   - Les fins de ligne LF et CRLF sont acceptées. Une dernière ligne sans fin de
     ligne est lue. Une entrée vide ne donne aucune ligne.
-  - Une ligne vide donne « Ligne vide : 12 champs attendus. » ; une ligne
-    d'un autre nombre de champs, par exemple « Ligne de 11 champs : 12
-    attendus. »
+  - Une ligne vide donne « )" + std::string(m::kEmptyLine) + R"( » ; une ligne
+    d'un autre nombre de champs, par exemple
+    « )" + std::string(m::kFieldCount) + "11" +
+                                std::string(m::kFieldCountMany) + R"( »
   - Une ligne compte au plus )" + std::to_string(kMaxLineBytes) + " octets (" +
                                 std::to_string(kMaxLineBytes >> 20) + R"( Mio), fin de ligne non
     comptée. Une ligne plus longue est lue jusqu'à sa fin sans être gardée et
     donne « )" + LineTooLongMessage() + R"( »
-  - Un champ rejeté de 4055 caractères ou plus donne « Résultat de Format
-    supérieur à 4096 caractères. »
+  - Un champ rejeté de 4055 caractères ou plus donne
+    « )" + numeric::DisplayText(m::kFormatTooLong) + R"( »
   - Un octet nul, un caractère de contrôle ou un octet qui n'est pas de l'UTF-8
     valide n'est jamais un chiffre : le champ est rejeté. Dans le message, le
     texte cité montre chaque octet qui n'appartient pas à une séquence UTF-8

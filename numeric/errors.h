@@ -1,9 +1,9 @@
 // The four error classes of the numeric core and their French messages, and
 // every other message the programs show (messages:: below). Two sets of
 // texts live elsewhere, each beside what it describes: the companion's usage
-// text (HelpText() in cli/arguments.cpp, which quotes the messages here), and
-// the page's two texts for a core it could not load (web/diedre.js), which
-// no program built from these sources can show.
+// text (HelpText() in cli/arguments.cpp, which quotes the messages it names
+// from here), and the page's two texts for when it could not load the core
+// at all (web/diedre.js), which the core cannot give since it is not there.
 //
 // Every failure of a command is one of these exceptions. They are raised where
 // the fault arises and caught by nobody in the core; the window (or the
