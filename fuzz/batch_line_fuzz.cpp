@@ -1,7 +1,7 @@
 // diedre-cli's batch line handling: the first byte picks the decimal
-// separator (itself when --decimal accepts it, otherwise "." when even and ","
-// when odd), the rest is standard input, cut into lines
-// at '\n' as the batch reader cuts it; each line goes through ProcessLine.
+// separator (itself when the separator rule takes it, otherwise "." when
+// even and "," when odd), the rest is standard input, cut into lines at '\n'
+// as the batch reader cuts it; each line goes through ProcessLine.
 //
 // Invariants, for every line: exactly one output line, valid UTF-8 without
 // control characters (no NUL, no line break); true with an angle text that
@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/arguments.h"
 #include "cli/case_line.h"
 #include "diedre/command.h"
 #include "fuzz/fuzz_checks.h"
+#include "numeric/separator.h"
 
 namespace {
 
