@@ -17,19 +17,19 @@
 namespace test_locale {
 
 // Makes the locale `name` (for instance "xx_SEMI.UTF-8") whose decimal point
-// is the ASCII character `point`, in a fresh folder under the system's
-// temporary one, and sets LOCPATH to that folder. Nothing when localedef
+// is the ASCII character `point`, in this process's folder of made locales
+// under the system's temporary one, and sets LOCPATH to that folder, which it
+// returns (the locales made before stay beside it). Nothing when localedef
 // cannot make it (no localedef, or no charmaps: package locales).
 inline std::optional<std::filesystem::path> MakeLocale(const std::string& name, char point) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec) / ("diedre-locale-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(static_cast<unsigned char>(point)));
+  const fs::path dir = fs::temp_directory_path(ec) / ("diedre-locales-" + std::to_string(::getpid()));
   if (ec) return std::nullopt;
-  fs::remove_all(dir, ec);
+  fs::remove_all(dir / name, ec);
   fs::create_directories(dir, ec);
   if (ec) return std::nullopt;
-  const fs::path source = dir / "source";
+  const fs::path source = dir / (name + ".source");
   {
     std::ofstream out(source);
     char code[16];
