@@ -22,6 +22,19 @@ std::string UsageError(std::string message) {
 
 std::string Quoted(std::string_view text) { return "« " + ShowableText(text) + " »"; }
 
+// The coordinates' names in the order they are read, as their boxes are
+// named without "ed_", joined by `between`: "xa;ya;...;zs", or in capitals.
+std::string CoordinateList(char between, bool capitals) {
+  std::string list;
+  for (const std::string_view box : kCoordinateBoxes) {
+    if (!list.empty()) list.push_back(between);
+    for (const char c : box.substr(box.find('_') + 1)) {
+      list.push_back(capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+  }
+  return list;
+}
+
 // True when `arg` is `option` alone or `option=...`.
 bool IsOption(std::string_view arg, std::string_view option) {
   return arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '=');
@@ -114,7 +127,8 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
     result.mode = Mode::kUsageError;
     result.error = UsageError(std::to_string(value_count) +
                               std::string(value_count == 1 ? m::kValueCountOne : m::kValueCountMany) +
-                              std::string(m::kValueCountTail));
+                              std::string(m::kValueCountTail) + CoordinateList(' ', true) +
+                              std::string(m::kValueCountEnd));
   } else {
     result.mode = Mode::kArguments;
   }
@@ -124,7 +138,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
 
 std::string_view HelpText() {
   // Built once, with the limits the program applies.
-  static const std::string text = std::string(R"(Usage : diedre-cli [--decimal=C] XA YA ZA XB YB ZB XC YC ZC XS YS ZS
+  static const std::string text = std::string(R"(Usage : diedre-cli [--decimal=C] )") + CoordinateList(' ', true) + R"(
         diedre-cli [--decimal=C] [--threads=N] < cas.csv
         diedre-cli --help | --version
 
@@ -138,7 +152,7 @@ de sortie est 1. Un argument qui commence par « -- » est une option ; tout
 autre argument est une valeur : « -5 » et « -.5 » sont des nombres.
 
 Sans valeur, lit les cas sur l'entrée standard, un par ligne : douze champs
-séparés par « ; », dans l'ordre xa;ya;za;xb;yb;zb;xc;yc;zc;xs;ys;zs. Chaque
+séparés par « ; », dans l'ordre )" + CoordinateList(';', false) + R"(. Chaque
 ligne lue donne exactement une ligne sur la sortie standard : l'angle, ou le
 message d'erreur suivi de son point. Une ligne fautive n'arrête pas les
 suivantes.
@@ -150,7 +164,7 @@ Options :
                pas un seul caractère ASCII) ; s'il est l'un des caractères
                refusés, le programme s'arrête avec le code 2 sans rien lire.
   --threads=N  le nombre de fils de calcul pour les cas lus sur l'entrée
-               standard, de 1 à )") + std::to_string(kMaxThreads) + R"( (par défaut, le nombre de processeurs, au
+               standard, de 1 à )" + std::to_string(kMaxThreads) + R"( (par défaut, le nombre de processeurs, au
                plus 8). Les lignes de sortie restent dans l'ordre des lignes
                lues, et chaque résultat est le même quel que soit N.
   --help       affiche cette aide.

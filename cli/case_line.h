@@ -1,7 +1,7 @@
 // diedre-cli's line handling: one case in, one output line out.
 //
 // A case is the twelve coordinate texts of the window's boxes, in the order
-// the command reads them (xa ya za xb yb zb xc yc zc xs ys zs). On the
+// the command reads them (diedre::kCoordinateBoxes). On the
 // command line they are twelve arguments; on standard input they are one line
 // of twelve fields separated by ';', the French spreadsheet convention. Either
 // way the texts go through the same command as the window's, and the output is

@@ -55,11 +55,12 @@ inline constexpr std::string_view kBadThreadCountTail = " refusé : un entier de
 inline constexpr std::string_view kBadThreadCountEnd = " est attendu.";
 inline constexpr std::string_view kDecimalWithoutValue = "L'option --decimal attend un caractère : --decimal=C.";
 inline constexpr std::string_view kUnknownOption = "Option inconnue : ";  // « --x », then "."
-// "12 valeurs données : 12 attendues" with the count given first.
+// "11 valeurs données : 12 attendues (XA YA ... ZS), ou aucune ...", with the
+// count given first and the coordinates' names in the order they are read.
 inline constexpr std::string_view kValueCountOne = " valeur donnée";
 inline constexpr std::string_view kValueCountMany = " valeurs données";
-inline constexpr std::string_view kValueCountTail =
-    " : 12 attendues (XA YA ZA XB YB ZB XC YC ZC XS YS ZS), ou aucune pour lire les cas sur l'entrée standard.";
+inline constexpr std::string_view kValueCountTail = " : 12 attendues (";
+inline constexpr std::string_view kValueCountEnd = "), ou aucune pour lire les cas sur l'entrée standard.";
 // A decimal separator refused by numeric::IsUsableSeparator: given with
 // --decimal (kBadSeparator « ; » kSeparatorExpected), or read from the
 // regional settings (kRegionalSeparator « ; » kSeparatorExpected
