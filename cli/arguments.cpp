@@ -1,22 +1,39 @@
 #include "cli/arguments.h"
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 
 #include <string>
+
+#include "numeric/errors.h"
+#include "numeric/separator.h"
 
 namespace diedre::cli {
 namespace {
 
+namespace m = numeric::messages;
+
 constexpr std::string_view kDecimalOption = "--decimal";
 constexpr std::string_view kThreadsOption = "--threads";
-constexpr std::string_view kHelpHint = " Essayez « diedre-cli --help ».";
 
 std::string UsageError(std::string message) {
-  message.append(kHelpHint);
+  message.append(m::kHelpHint);
   return message;
 }
 
 std::string Quoted(std::string_view text) { return "« " + ShowableText(text) + " »"; }
+
+// The coordinates' names in the order they are read, as their boxes are
+// named without "ed_", joined by `between`: "xa;ya;...;zs", or in capitals.
+std::string CoordinateList(char between, bool capitals) {
+  std::string list;
+  for (const std::string_view box : kCoordinateBoxes) {
+    if (!list.empty()) list.push_back(between);
+    for (const char c : box.substr(box.find('_') + 1)) {
+      list.push_back(capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+  }
+  return list;
+}
 
 // True when `arg` is `option` alone or `option=...`.
 bool IsOption(std::string_view arg, std::string_view option) {
@@ -37,10 +54,15 @@ std::optional<unsigned> ThreadCount(std::string_view text) {
 
 }  // namespace
 
-bool IsUsableDecimalSeparator(char c) {
-  if (c <= ' ' || c > '~') return false;  // visible ASCII only
-  if (c >= '0' && c <= '9') return false;
-  return c != kFieldSeparator && c != '+' && c != '-' && c != 'e' && c != 'E';
+std::optional<char> ChooseSeparator(std::optional<char> given, numeric::SettingSeparator (*read_regional)(),
+                                    std::string& error) {
+  error.clear();
+  if (given.has_value()) return given;
+  const numeric::SettingSeparator regional = read_regional();
+  if (!regional.refused) return regional.separator;
+  error = std::string(m::kRegionalSeparator) + Quoted(std::string_view(&regional.refused_character, 1)) +
+          std::string(m::kSeparatorExpected) + std::string(m::kRegionalSeparatorHint);
+  return std::nullopt;
 }
 
 Arguments ParseArguments(std::span<const std::string_view> args) {
@@ -66,10 +88,9 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
       if (!count.has_value()) {
         if (first_error.empty()) {
           first_error = UsageError(
-              value.empty() ? std::string("L'option --threads attend un nombre : --threads=N.")
-                            : "Nombre de fils de calcul " + Quoted(value) +
-                                  " refusé : un entier de 1 à " + std::to_string(kMaxThreads) +
-                                  " est attendu.");
+              value.empty() ? std::string(m::kThreadsWithoutValue)
+                            : std::string(m::kBadThreadCount) + Quoted(value) + std::string(m::kBadThreadCountTail) +
+                                  std::to_string(kMaxThreads) + std::string(m::kBadThreadCountEnd));
         }
         continue;
       }
@@ -77,23 +98,20 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
     } else if (IsOption(arg, kDecimalOption)) {
       if (arg.size() <= kDecimalOption.size() + 1) {  // "--decimal" or "--decimal="
         if (first_error.empty()) {
-          first_error = UsageError("L'option --decimal attend un caractère : --decimal=C.");
+          first_error = UsageError(std::string(m::kDecimalWithoutValue));
         }
         continue;
       }
       const std::string_view value = arg.substr(kDecimalOption.size() + 1);
-      if (value.size() != 1 || !IsUsableDecimalSeparator(value[0])) {
+      if (value.size() != 1 || !numeric::IsUsableSeparator(value[0])) {
         if (first_error.empty()) {
-          first_error = UsageError(
-              "Séparateur décimal " + Quoted(value) +
-              " refusé : un seul caractère ASCII visible, autre que « ; », un chiffre, "
-              "« + », « - », « e » ou « E », est attendu.");
+          first_error = UsageError(std::string(m::kBadSeparator) + Quoted(value) + std::string(m::kSeparatorExpected));
         }
         continue;
       }
       result.separator = value[0];
     } else if (first_error.empty()) {
-      first_error = UsageError("Option inconnue : " + Quoted(arg) + ".");
+      first_error = UsageError(std::string(m::kUnknownOption) + Quoted(arg) + ".");
     }
   }
   if (help) {
@@ -108,9 +126,9 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
   } else if (value_count != kCoordinateCount) {
     result.mode = Mode::kUsageError;
     result.error = UsageError(std::to_string(value_count) +
-                              (value_count == 1 ? " valeur donnée" : " valeurs données") +
-                              " : 12 attendues (XA YA ZA XB YB ZB XC YC ZC XS YS ZS), "
-                              "ou aucune pour lire les cas sur l'entrée standard.");
+                              std::string(value_count == 1 ? m::kValueCountOne : m::kValueCountMany) +
+                              std::string(m::kValueCountTail) + CoordinateList(' ', true) +
+                              std::string(m::kValueCountEnd));
   } else {
     result.mode = Mode::kArguments;
   }
@@ -120,7 +138,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
 
 std::string_view HelpText() {
   // Built once, with the limits the program applies.
-  static const std::string text = std::string(R"(Usage : diedre-cli [--decimal=C] XA YA ZA XB YB ZB XC YC ZC XS YS ZS
+  static const std::string text = std::string(R"(Usage : diedre-cli [--decimal=C] )") + CoordinateList(' ', true) + R"(
         diedre-cli [--decimal=C] [--threads=N] < cas.csv
         diedre-cli --help | --version
 
@@ -134,17 +152,19 @@ de sortie est 1. Un argument qui commence par « -- » est une option ; tout
 autre argument est une valeur : « -5 » et « -.5 » sont des nombres.
 
 Sans valeur, lit les cas sur l'entrée standard, un par ligne : douze champs
-séparés par « ; », dans l'ordre xa;ya;za;xb;yb;zb;xc;yc;zc;xs;ys;zs. Chaque
+séparés par « ; », dans l'ordre )" + CoordinateList(';', false) + R"(. Chaque
 ligne lue donne exactement une ligne sur la sortie standard : l'angle, ou le
 message d'erreur suivi de son point. Une ligne fautive n'arrête pas les
 suivantes.
 
 Options :
-  --decimal=C  le séparateur décimal (par défaut, celui des réglages
-               régionaux) : un seul caractère ASCII visible, autre que « ; »,
-               un chiffre, « + », « - », « e » ou « E ».
+  --decimal=C  le séparateur décimal : un seul caractère ASCII visible,
+               autre que « ; », un chiffre, « + », « - », « e » ou « E ».
+               Par défaut, celui des réglages régionaux (« . » s'il n'est
+               pas un seul caractère ASCII) ; s'il est l'un des caractères
+               refusés, le programme s'arrête avec le code 2 sans rien lire.
   --threads=N  le nombre de fils de calcul pour les cas lus sur l'entrée
-               standard, de 1 à )") + std::to_string(kMaxThreads) + R"( (par défaut, le nombre de processeurs, au
+               standard, de 1 à )" + std::to_string(kMaxThreads) + R"( (par défaut, le nombre de processeurs, au
                plus 8). Les lignes de sortie restent dans l'ordre des lignes
                lues, et chaque résultat est le même quel que soit N.
   --help       affiche cette aide.
@@ -153,15 +173,16 @@ Options :
 Lecture des lignes :
   - Les fins de ligne LF et CRLF sont acceptées. Une dernière ligne sans fin de
     ligne est lue. Une entrée vide ne donne aucune ligne.
-  - Une ligne vide donne « Ligne vide : 12 champs attendus. » ; une ligne
-    d'un autre nombre de champs, par exemple « Ligne de 11 champs : 12
-    attendus. »
+  - Une ligne vide donne « )" + std::string(m::kEmptyLine) + R"( » ; une ligne
+    d'un autre nombre de champs, par exemple
+    « )" + std::string(m::kFieldCount) + "11" +
+                                std::string(m::kFieldCountMany) + R"( »
   - Une ligne compte au plus )" + std::to_string(kMaxLineBytes) + " octets (" +
                                 std::to_string(kMaxLineBytes >> 20) + R"( Mio), fin de ligne non
     comptée. Une ligne plus longue est lue jusqu'à sa fin sans être gardée et
     donne « )" + LineTooLongMessage() + R"( »
-  - Un champ rejeté de 4055 caractères ou plus donne « Résultat de Format
-    supérieur à 4096 caractères. »
+  - Un champ rejeté de 4055 caractères ou plus donne
+    « )" + numeric::DisplayText(m::kFormatTooLong) + R"( »
   - Un octet nul, un caractère de contrôle ou un octet qui n'est pas de l'UTF-8
     valide n'est jamais un chiffre : le champ est rejeté. Dans le message, le
     texte cité montre chaque octet qui n'appartient pas à une séquence UTF-8
@@ -173,9 +194,10 @@ Lecture des lignes :
 Codes de sortie :
   0  chaque cas a donné un angle (une entrée vide aussi) ;
   1  au moins un cas a donné un message d'erreur ;
-  2  usage incorrect, ou erreur de lecture ou d'écriture (disque plein, par
-     exemple), avec un message sur la sortie d'erreur ; ou sortie fermée en
-     cours de route (tube rompu), sans message.
+  2  usage incorrect, séparateur décimal régional refusé, ou erreur de
+     lecture ou d'écriture (disque plein, par exemple), avec un message sur
+     la sortie d'erreur ; ou sortie fermée en cours de route (tube rompu),
+     sans message.
 )";
   return text;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "diedre/command.h"
+#include "numeric/separator.h"
 
 namespace diedre::cli {
 
@@ -35,10 +36,14 @@ struct Arguments {
 // reported.
 Arguments ParseArguments(std::span<const std::string_view> args);
 
-// True when `c` can be the decimal separator given with --decimal: a visible
-// ASCII character that is neither the field separator ';' nor a character the
-// numbers already use (a digit, '+', '-', 'e', 'E').
-bool IsUsableDecimalSeparator(char c);
+// The decimal separator of a command: --decimal's when it was given (the
+// parse has checked it), otherwise the one of the user's regional settings,
+// read by `read_regional` only then. A regional separator that
+// numeric::IsUsableSeparator refuses is not taken: nothing is returned, and
+// `error` is the French line for standard error (the program exits 2). The
+// windows and the page, which have no option to give another, use '.' then.
+std::optional<char> ChooseSeparator(std::optional<char> given, numeric::SettingSeparator (*read_regional)(),
+                                    std::string& error);
 
 // The French usage text, ending with '\n'.
 std::string_view HelpText();

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "cli/byte_bits.h"
-#include "cli/stream.h"
+#include "cli/batch_stream.h"
 #include "numeric/extended.h"
 
 namespace diedre::cli {

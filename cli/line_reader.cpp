@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 
 namespace diedre::cli {
 namespace {

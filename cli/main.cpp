@@ -2,17 +2,18 @@
 //
 // The program's edge: it puts the extended unit's start-up settings in force,
 // reads the decimal separator from the user's regional settings (unless
-// --decimal gives it), and hands the texts to the pure functions of batch.h.
+// --decimal gives it), and hands the texts to the pure functions of case_line.h.
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "system/io.h"
 #include "cli/output.h"
-#include "cli/stream.h"
+#include "cli/batch_stream.h"
 #include "numeric/errors.h"
 #include "numeric/extended.h"
 #include "system/decimal_separator.h"
@@ -91,8 +92,14 @@ int Run(int argc, char** argv) {
       break;
   }
 
-  const char separator =
-      parsed.separator.has_value() ? *parsed.separator : diedre::system::ReadUserSeparator();
+  std::string separator_error;
+  const std::optional<char> chosen =
+      diedre::cli::ChooseSeparator(parsed.separator, &diedre::system::ReadRegionalSeparator, separator_error);
+  if (!chosen.has_value()) {
+    Complain(separator_error);
+    return kTrouble;
+  }
+  const char separator = *chosen;
 
   if (parsed.mode == diedre::cli::Mode::kArguments) {
     std::string text;

@@ -1,7 +1,7 @@
 // diedre-cli's batch line handling: the first byte picks the decimal
-// separator (itself when --decimal accepts it, otherwise "." when even and ","
-// when odd), the rest is standard input, cut into lines
-// at '\n' as the batch reader cuts it; each line goes through ProcessLine.
+// separator (itself when the separator rule takes it, otherwise "." when
+// even and "," when odd), the rest is standard input, cut into lines at '\n'
+// as the batch reader cuts it; each line goes through ProcessLine.
 //
 // Invariants, for every line: exactly one output line, valid UTF-8 without
 // control characters (no NUL, no line break); true with an angle text that
@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/arguments.h"
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "diedre/command.h"
 #include "fuzz/fuzz_checks.h"
+#include "numeric/separator.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::SetCurrentInput(data, size);
   if (size == 0) return 0;
   const char first = static_cast<char>(data[0]);
-  const char separator = diedre::cli::IsUsableDecimalSeparator(first) ? first
+  const char separator = numeric::IsUsableSeparator(first) ? first
                          : (data[0] & 1) != 0                         ? ','
                                                                       : '.';
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -1,5 +1,9 @@
 // The four error classes of the numeric core and their French messages, and
-// every other message the programs show.
+// every other message the programs show (messages:: below). Two sets of
+// texts live elsewhere, each beside what it describes: the companion's usage
+// text (HelpText() in cli/arguments.cpp, which quotes the messages it names
+// from here), and the page's two texts for when it could not load the core
+// at all (web/diedre.js), which the core cannot give since it is not there.
 //
 // Every failure of a command is one of these exceptions. They are raised where
 // the fault arises and caught by nobody in the core; the window (or the
@@ -40,6 +44,47 @@ inline constexpr std::string_view kLineTooLongUnit = " octets.";
 inline constexpr std::string_view kReadError = "diedre-cli : erreur de lecture de l'entrée standard : ";
 inline constexpr std::string_view kWriteError = "diedre-cli : erreur d'écriture sur la sortie standard : ";
 inline constexpr std::string_view kCompanionOutOfMemory = "diedre-cli : mémoire insuffisante.";
+
+// The companion's command line: each usage error is followed by kHelpHint.
+// The pieces with an insertion say where it goes: kBadThreadCount
+// « 0 » kBadThreadCountTail 64 kBadThreadCountEnd.
+inline constexpr std::string_view kHelpHint = " Essayez « diedre-cli --help ».";
+inline constexpr std::string_view kThreadsWithoutValue = "L'option --threads attend un nombre : --threads=N.";
+inline constexpr std::string_view kBadThreadCount = "Nombre de fils de calcul ";
+inline constexpr std::string_view kBadThreadCountTail = " refusé : un entier de 1 à ";
+inline constexpr std::string_view kBadThreadCountEnd = " est attendu.";
+inline constexpr std::string_view kDecimalWithoutValue = "L'option --decimal attend un caractère : --decimal=C.";
+inline constexpr std::string_view kUnknownOption = "Option inconnue : ";  // « --x », then "."
+// "11 valeurs données : 12 attendues (XA YA ... ZS), ou aucune ...", with the
+// count given first and the coordinates' names in the order they are read.
+inline constexpr std::string_view kValueCountOne = " valeur donnée";
+inline constexpr std::string_view kValueCountMany = " valeurs données";
+inline constexpr std::string_view kValueCountTail = " : 12 attendues (";
+inline constexpr std::string_view kValueCountEnd = "), ou aucune pour lire les cas sur l'entrée standard.";
+// A decimal separator refused by numeric::IsUsableSeparator: given with
+// --decimal (kBadSeparator « ; » kSeparatorExpected), or read from the
+// regional settings (kRegionalSeparator « ; » kSeparatorExpected
+// kRegionalSeparatorHint), which the companion will not take in its place.
+inline constexpr std::string_view kBadSeparator = "Séparateur décimal ";
+inline constexpr std::string_view kRegionalSeparator = "diedre-cli : séparateur décimal des réglages régionaux ";
+inline constexpr std::string_view kSeparatorExpected =
+    " refusé : un seul caractère ASCII visible, autre que « ; », un chiffre, « + », « - », « e » ou « E », est "
+    "attendu.";
+inline constexpr std::string_view kRegionalSeparatorHint = " Donnez-en un avec --decimal=C.";
+
+// The system's errors as the companion names them after kReadError or
+// kWriteError (each system's codes are matched to these in system/io_*.cpp).
+inline constexpr std::string_view kNoSpace = "plus de place sur le périphérique";
+inline constexpr std::string_view kQuotaExceeded = "quota d'espace disque dépassé";
+inline constexpr std::string_view kNotEnoughQuota = "quota insuffisant";
+inline constexpr std::string_view kFileTooLarge = "fichier trop grand";
+inline constexpr std::string_view kInputOutput = "erreur d'entrée-sortie";
+inline constexpr std::string_view kBadDescriptor = "descripteur de fichier fermé ou non valide";
+inline constexpr std::string_view kIsDirectory = "c'est un répertoire";
+inline constexpr std::string_view kAccessDenied = "accès refusé";
+inline constexpr std::string_view kBrokenPipe = "tube rompu";
+inline constexpr std::string_view kUnusableDescriptor = "descripteur inutilisable";
+inline constexpr std::string_view kSystemError = "erreur système n° ";  // then the code
 }  // namespace messages
 
 // Base of the four classes: it carries the message, UTF-8. The message may

@@ -43,6 +43,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   python3 xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
+  # localedef's sources and charmaps: the tests make locales whose decimal
+  # point the separator rule refuses (';', 'e'), which no installed one has
+  locales
   # Qt's own texts in the user's language; a window manager for the
   # real-window test
   qt6-translations-l10n openbox

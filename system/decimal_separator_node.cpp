@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "numeric/separator.h"
 #include "system/decimal_separator.h"
 
 namespace {
@@ -39,15 +38,15 @@ const char* Named(const char* name) {
 
 namespace diedre::system {
 
-char ReadUserSeparator() {
+numeric::SettingSeparator ReadRegionalSeparator() {
   const char* name = Named("LC_ALL");
   if (name == nullptr) name = Named("LC_NUMERIC");
   if (name == nullptr) name = Named("LANG");
-  if (name == nullptr) return '.';
+  if (name == nullptr) return numeric::SettingSeparator{};
   // language[_TERRITORY][.codeset][@modifier] to language[-TERRITORY].
   std::string locale(name);
   locale = locale.substr(0, locale.find_first_of(".@"));
-  if (locale.empty() || locale == "C" || locale == "POSIX") return '.';
+  if (locale.empty() || locale == "C" || locale == "POSIX") return numeric::SettingSeparator{};
   for (char& c : locale) {
     if (c == '_') c = '-';
   }

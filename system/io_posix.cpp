@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "numeric/errors.h"
 #include "system/io.h"
 
 namespace diedre::system::io {
@@ -24,13 +25,20 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 // poll(2) does not reach: a stream that would block is tried again after a
 // millisecond's sleep (Atomics.wait, which Node allows on its main thread).
 EM_JS(void, SleepOneMillisecond, (), { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1); });
-void WaitFor(int /*fd*/, short /*events*/) { SleepOneMillisecond(); }
+bool WaitFor(int /*fd*/, short /*events*/) {
+  SleepOneMillisecond();
+  return true;
+}
 #else
 // Waits until `fd` is ready for `events`: a stream left in non-blocking mode
-// by whoever shares it is waited for, not given up.
-void WaitFor(int fd, short events) {
+// by whoever shares it is waited for, not given up. False, with errno set,
+// when the wait itself fails (no memory for it, say): the exchange fails
+// then, rather than trying again for ever.
+bool WaitFor(int fd, short events) {
   pollfd p{fd, events, 0};
-  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  for (;;) {
+    if (::poll(&p, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
   }
 }
 #endif
@@ -60,8 +68,7 @@ Transfer Read(Handle in, char* data, std::size_t size) {
       return t;
     }
     if (errno == EINTR) continue;
-    if (!WouldBlock(errno)) break;
-    WaitFor(Fd(in), POLLIN);
+    if (!WouldBlock(errno) || !WaitFor(Fd(in), POLLIN)) break;
   }
   t.status = IoStatus::kReadError;
   t.error = errno;
@@ -82,8 +89,7 @@ Transfer Write(Handle out, const char* data, std::size_t size) {
       return t;
     }
     if (errno == EINTR) continue;
-    if (!WouldBlock(errno)) break;
-    WaitFor(Fd(out), POLLOUT);
+    if (!WouldBlock(errno) || !WaitFor(Fd(out), POLLOUT)) break;
   }
   t.error = errno;
   t.status = errno == EPIPE ? IoStatus::kBrokenPipe : IoStatus::kWriteError;
@@ -116,16 +122,17 @@ Transfer CloseStandardOutput() {
 }
 
 std::string ErrorText(int error) {
+  namespace m = numeric::messages;
   switch (error) {
-    case ENOSPC: return "plus de place sur le périphérique";
-    case EDQUOT: return "quota d'espace disque dépassé";
-    case EFBIG: return "fichier trop grand";
-    case EIO: return "erreur d'entrée-sortie";
-    case EBADF: return "descripteur de fichier fermé ou non valide";
-    case EISDIR: return "c'est un répertoire";
-    case EPIPE: return "tube rompu";
-    case EINVAL: return "descripteur inutilisable";
-    default: return "erreur système n° " + std::to_string(error);
+    case ENOSPC: return std::string(m::kNoSpace);
+    case EDQUOT: return std::string(m::kQuotaExceeded);
+    case EFBIG: return std::string(m::kFileTooLarge);
+    case EIO: return std::string(m::kInputOutput);
+    case EBADF: return std::string(m::kBadDescriptor);
+    case EISDIR: return std::string(m::kIsDirectory);
+    case EPIPE: return std::string(m::kBrokenPipe);
+    case EINVAL: return std::string(m::kUnusableDescriptor);
+    default: return std::string(m::kSystemError) + std::to_string(error);
   }
 }
 

@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "numeric/errors.h"
 #include "system/io.h"
 #include "system/utf16.h"
 
@@ -30,6 +32,11 @@ HANDLE Native(Handle h) { return reinterpret_cast<HANDLE>(h); }
 Handle Ours(HANDLE h) { return reinterpret_cast<Handle>(h); }
 
 int Code(DWORD error) { return static_cast<int>(error); }
+
+// Memory the system allocated with LocalAlloc, as a unique_ptr's deleter.
+struct LocalMemory {
+  void operator()(void* memory) const noexcept { ::LocalFree(memory); }
+};
 
 bool IsConsole(HANDLE h) {
   DWORD mode;
@@ -159,12 +166,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   // The narrow argv is in the ANSI code page, which cannot hold every
   // character; the wide command line can.
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  // The vector the system made, freed however this ends: a conversion that
+  // runs out of memory throws.
+  const std::unique_ptr<wchar_t*, LocalMemory> wide(::CommandLineToArgvW(::GetCommandLineW(), &count));
   if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> args;
   args.reserve(count > 0 ? static_cast<std::size_t>(count - 1) : 0);
-  for (int i = 1; i < count; ++i) args.push_back(ToUtf8(std::wstring_view(wide[i])));
-  ::LocalFree(wide);
+  for (int i = 1; i < count; ++i) args.push_back(ToUtf8(std::wstring_view(wide.get()[i])));
   return args;
 }
 
@@ -232,22 +240,23 @@ Transfer CloseStandardOutput() {
 }
 
 std::string ErrorText(int error) {
+  namespace m = numeric::messages;
   switch (static_cast<DWORD>(error)) {
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "plus de place sur le périphérique";
-    case ERROR_NOT_ENOUGH_QUOTA: return "quota insuffisant";
-    case ERROR_FILE_TOO_LARGE: return "fichier trop grand";
+    case ERROR_HANDLE_DISK_FULL: return std::string(m::kNoSpace);
+    case ERROR_NOT_ENOUGH_QUOTA: return std::string(m::kNotEnoughQuota);
+    case ERROR_FILE_TOO_LARGE: return std::string(m::kFileTooLarge);
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
-    case ERROR_CRC: return "erreur d'entrée-sortie";
-    case ERROR_INVALID_HANDLE: return "descripteur de fichier fermé ou non valide";
-    case ERROR_ACCESS_DENIED: return "accès refusé";
+    case ERROR_CRC: return std::string(m::kInputOutput);
+    case ERROR_INVALID_HANDLE: return std::string(m::kBadDescriptor);
+    case ERROR_ACCESS_DENIED: return std::string(m::kAccessDenied);
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED: return "tube rompu";
+    case ERROR_PIPE_NOT_CONNECTED: return std::string(m::kBrokenPipe);
     case ERROR_INVALID_FUNCTION:
-    case ERROR_INVALID_PARAMETER: return "descripteur inutilisable";
-    default: return "erreur système n° " + std::to_string(error);
+    case ERROR_INVALID_PARAMETER: return std::string(m::kUnusableDescriptor);
+    default: return std::string(m::kSystemError) + std::to_string(error);
   }
 }
 

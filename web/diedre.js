@@ -3,17 +3,15 @@
 // command run by the core in WebAssembly (diedre-web.js and .wasm), its error
 // shown in a modal message, the decimal separator of the browser's language.
 // No text is ever inserted as markup: the boxes' texts and the messages are
-// values and text nodes only.
+// values and text nodes only. What a press of Calcul does, here as in the
+// windows, is told once: docs/window.md, "A press of Calcul".
 'use strict';
 
 (function () {
-  // The boxes in the order the command reads them: a, b, c, then S, each
-  // x, y, z.
-  const kCoordinates = ['ed_xa', 'ed_ya', 'ed_za', 'ed_xb', 'ed_yb', 'ed_zb',
-                        'ed_xc', 'ed_yc', 'ed_zc', 'ed_xs', 'ed_ys', 'ed_zs'];
-  // Shown when the core cannot be loaded at all (the core's own message for
-  // a failure that is none of its errors, with its period).
-  const kUnexpectedError = 'Erreur interne : le calcul n\'a pas pu aboutir.';
+  // Shown when the core cannot be loaded at all, which only the page can
+  // say; once it is loaded, a failure that left no answer shows the core's
+  // own message (unexpectedError, asked of the core).
+  const kNoCore = 'Le calcul de la page n\'a pas pu être chargé. Vérifiez la connexion, puis rechargez la page.';
   // Shown instead when the page was opened from a file, where the browser
   // lets it load no core.
   const kNotServed = 'Ouverte depuis un fichier, cette page ne peut pas charger son calcul : '
@@ -24,7 +22,6 @@
   const form = document.querySelector('.form');
   const calcul = byId('Calcul');
   const result = byId('ed_Angl');
-  const boxes = kCoordinates.map(byId);
   const dialog = byId('Erreur');
   const dialogText = byId('Erreur_texte');
   const dialogOk = byId('Erreur_OK');
@@ -37,30 +34,37 @@
   const wide = window.matchMedia(form.dataset.designedLayout);
 
   // --- The decimal separator --------------------------------------------------
-  // The browser's language's, by the rule of the desktop's settings: a
-  // one-character ASCII separator is taken, anything else gives '.'. Read at
-  // start and again when the browser announces another language; fixed in
-  // between.
-  function readSeparator() {
-    let decimal = '.';
+  // The browser's language's setting, read at start and again when the
+  // browser announces another language; fixed in between. The core makes it
+  // a separator by the rule of the desktop's settings (diedre_separator):
+  // the code of its one character, or 0 when it is not one character.
+  function readSeparatorSetting() {
+    let decimal = '';
     try {
       const languages = navigator.languages && navigator.languages.length ? navigator.languages : undefined;
       const part = new Intl.NumberFormat(languages).formatToParts(1.5).find((p) => p.type === 'decimal');
       if (part) decimal = part.value;
     } catch (e) {
-      decimal = '.';
+      decimal = '';
     }
-    return decimal.length === 1 && decimal.charCodeAt(0) < 0x80 ? decimal : '.';
+    return decimal.length === 1 ? decimal.charCodeAt(0) : 0;
   }
-  let separator = readSeparator();
-  window.addEventListener('languagechange', () => { separator = readSeparator(); });
+  let separatorSetting = readSeparatorSetting();
+  window.addEventListener('languagechange', () => { separatorSetting = readSeparatorSetting(); });
 
   // --- The core -------------------------------------------------------------------
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8');
   let core = null;
+  // Asked of the core once it is loaded: the boxes in the order the command
+  // reads them, and its message for a failure that left no answer.
+  let boxes = [];
+  let unexpectedError = kNoCore;
+  const coreText = (module, at) => decoder.decode(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
   const loading = (typeof DiedreCore === 'function' ? DiedreCore() : Promise.reject(new Error('no core')))
     .then((module) => {
+      boxes = coreText(module, module._diedre_coordinate_boxes()).split(' ').map(byId);
+      unexpectedError = coreText(module, module._diedre_unexpected_error());
       core = module;
       document.documentElement.dataset.core = 'ready';
       performance.mark('diedre-ready');  // from here a press computes
@@ -88,23 +92,23 @@
         to += b.length;
       });
     }
-    const failed = core._diedre_run(separator.charCodeAt(0)) !== 0;
+    const failed = core._diedre_run(core._diedre_separator(separatorSetting)) !== 0;
     const from = core._diedre_answer();
     const text = decoder.decode(core.HEAPU8.subarray(from, from + core._diedre_answer_size()));
     // A message that could not be kept: the failure is still shown.
-    return { failed, text: failed && text === '' ? kUnexpectedError : text };
+    return { failed, text: failed && text === '' ? unexpectedError : text };
   }
 
   function runCommand() {
     if (core === null) {
-      loading.then(runCommand, () => showError(window.location.protocol === 'file:' ? kNotServed : kUnexpectedError));
+      loading.then(runCommand, () => showError(window.location.protocol === 'file:' ? kNotServed : kNoCore));
       return;
     }
     let answer;
     try {
       answer = computeAngle(boxes.map((b) => b.value));
     } catch (e) {
-      answer = { failed: true, text: kUnexpectedError };
+      answer = { failed: true, text: unexpectedError };
     }
     if (answer.failed) {
       announce('');

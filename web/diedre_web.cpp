@@ -8,8 +8,15 @@
 // the diedre_input() before it, once: a run after a diedre_input() that gave
 // null (memory ran out), or with none since the last run, answers that memory
 // ran out.
+//
+// Three more calls give the page the core's rules, so that it restates none:
+// diedre_coordinate_boxes() names the boxes in the order the texts are
+// written, diedre_separator() makes the separator of the browser's language
+// by the rule of the desktop's settings, and diedre_unexpected_error() is the
+// message the page shows for a failure that left no answer.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +28,7 @@
 
 #include "diedre/command.h"
 #include "numeric/errors.h"
+#include "numeric/separator.h"
 #include "platform/window_rules.h"
 
 namespace {
@@ -49,6 +57,36 @@ struct AnswerRoom {
 // Copies `text` into the answer's own buffer: a string moved in would take
 // the place of that buffer and of the room kept in it.
 void Answer(const std::string& text) { g_answer.assign(text.data(), text.size()); }
+
+// The boxes' names in the order the command reads them, each followed by a
+// space but the last, NUL-terminated.
+constexpr std::size_t kBoxNamesSize = [] {
+  std::size_t n = 0;
+  for (const std::string_view name : diedre::kCoordinateBoxes) n += name.size() + 1;
+  return n;
+}();
+constexpr std::array<char, kBoxNamesSize> kBoxNames = [] {
+  std::array<char, kBoxNamesSize> text{};
+  std::size_t at = 0;
+  for (const std::string_view name : diedre::kCoordinateBoxes) {
+    for (const char c : name) text[at++] = c;
+    text[at++] = ' ';
+  }
+  text[kBoxNamesSize - 1] = '\0';
+  return text;
+}();
+
+// The unexpected error's message as a box shows it, with its period (the
+// message ends with a letter, so DisplayText adds one), NUL-terminated: made
+// at compile time, it needs no memory when the page asks for it.
+constexpr std::string_view kUnexpected = numeric::messages::kUnexpectedError;
+static_assert(!kUnexpected.empty() && static_cast<unsigned char>(kUnexpected.back()) > '.');
+constexpr std::array<char, kUnexpected.size() + 2> kUnexpectedShown = [] {
+  std::array<char, kUnexpected.size() + 2> text{};
+  for (std::size_t i = 0; i < kUnexpected.size(); ++i) text[i] = kUnexpected[i];
+  text[kUnexpected.size()] = '.';
+  return text;
+}();
 
 // What a window's error display would show, kept as the answer: the message
 // with its period.
@@ -108,6 +146,21 @@ EMSCRIPTEN_KEEPALIVE int diedre_run(int separator) {
     return 1;
   }
 }
+
+// The names of the boxes, in the order diedre_input() takes their texts:
+// "ed_xa ed_ya ... ed_zs", NUL-terminated.
+EMSCRIPTEN_KEEPALIVE const char* diedre_coordinate_boxes() { return kBoxNames.data(); }
+
+// The separator's code for a setting of one character given by its code (a
+// UTF-16 code unit), or 0 for a setting that is not one character: the rule
+// of numeric/separator.h, which gives '.' for one it refuses.
+EMSCRIPTEN_KEEPALIVE int diedre_separator(int setting) {
+  return numeric::SeparatorFromCharacter(setting).separator;
+}
+
+// The message of a failure that is none of the core's errors, as a box shows
+// it: NUL-terminated UTF-8.
+EMSCRIPTEN_KEEPALIVE const char* diedre_unexpected_error() { return kUnexpectedShown.data(); }
 
 EMSCRIPTEN_KEEPALIVE const char* diedre_answer() { return g_answer.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t diedre_answer_size() { return g_answer.size(); }

@@ -23,11 +23,7 @@ TForm1::TForm1(QWidget* parent) : platform::TForm(parent) {
 }
 
 void TForm1::CalculClick() {
-  const std::array<QByteArray, kCoordinateCount> utf8{
-      ed_xa->text().toUtf8(), ed_ya->text().toUtf8(), ed_za->text().toUtf8(),
-      ed_xb->text().toUtf8(), ed_yb->text().toUtf8(), ed_zb->text().toUtf8(),
-      ed_xc->text().toUtf8(), ed_yc->text().toUtf8(), ed_zc->text().toUtf8(),
-      ed_xs->text().toUtf8(), ed_ys->text().toUtf8(), ed_zs->text().toUtf8()};
+  const std::array<QByteArray, kCoordinateCount> utf8 = platform::BoxTextsUtf8(*this, kCoordinateBoxes);
   CoordinateTexts texts;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) {
     texts[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));

@@ -1,6 +1,8 @@
 #include "app/win32/diedre.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "diedre/command.h"
@@ -14,12 +16,29 @@ TForm1::TForm1(platform::win32::TApplication& application)
   ConnectClick(controls::Calcul, this, &TForm1::CalculClick);
 }
 
+namespace {
+
+// The coordinates' boxes as places in the form description, in the order the
+// command reads them; each is there, or the build fails.
+constexpr std::array<std::size_t, kCoordinateCount> kBoxes = [] {
+  std::array<std::size_t, kCoordinateCount> at{};
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
+    at[i] = platform::win32::ControlIndex(platform::win32::generated::kControls, kCoordinateBoxes[i]);
+  }
+  return at;
+}();
+static_assert([] {
+  for (const std::size_t at : kBoxes) {
+    if (at >= std::size(platform::win32::generated::kControls)) return false;
+  }
+  return true;
+}(), "a coordinate's box is missing from the form description");
+
+}  // namespace
+
 void TForm1::CalculClick() {
-  const std::array<std::string, kCoordinateCount> utf8{
-      TextUtf8(controls::ed_xa), TextUtf8(controls::ed_ya), TextUtf8(controls::ed_za),
-      TextUtf8(controls::ed_xb), TextUtf8(controls::ed_yb), TextUtf8(controls::ed_zb),
-      TextUtf8(controls::ed_xc), TextUtf8(controls::ed_yc), TextUtf8(controls::ed_zc),
-      TextUtf8(controls::ed_xs), TextUtf8(controls::ed_ys), TextUtf8(controls::ed_zs)};
+  std::array<std::string, kCoordinateCount> utf8;
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) utf8[i] = TextUtf8(kBoxes[i]);
   CoordinateTexts texts;
   for (std::size_t i = 0; i < kCoordinateCount; ++i) texts[i] = utf8[i];
   SetTextUtf8(controls::ed_Angl, ComputeAngleText(texts, platform::win32::DecimalSeparator()));

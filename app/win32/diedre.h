@@ -1,15 +1,7 @@
 // The main form of the program on Windows, Form1 of class TForm1.
 //
-// How a press of Calcul flows: CalculClick takes the text of the twelve
-// coordinate boxes (ed_xa ... ed_zs, read a, b, c, S and x, y, z within each)
-// as UTF-8, and diedre::ComputeAngleText converts each text with the current
-// decimal separator to an extended number and stores it as a Real6; it forms
-// the edge vectors SA, SB and SC as TVector values, the normals
-// N1 = SB x SA and N2 = SC x SB, takes VecAngle(N1, N2) in degrees and turns
-// it into text. That text is written into ed_Angl, and nothing else changes.
-// An error (a rejected text, an overflow, an invalid operation) leaves
-// CalculClick uncaught; the window procedure that delivered the click hands it
-// to the application's default error display, a message box.
+// How a press of Calcul flows, in this window as in the other and on the
+// page: docs/window.md, "A press of Calcul". CalculClick is that press.
 //
 // The form's controls, places, texts, tab order and font come from the form
 // description diedre.ui, the one the Qt window is built from.

@@ -12,10 +12,17 @@
 // has the focus, and passes the focus on with the arrow keys.
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
 
 namespace platform {
 
@@ -101,5 +108,21 @@ class TButton : public QPushButton {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 };
+
+// The texts, as UTF-8, of the boxes of `form` named `names`, in that order.
+// A name that no box of the form has (a form that does not match its
+// description) throws std::logic_error, which a click shows as an unexpected
+// error.
+template <std::size_t N>
+std::array<QByteArray, N> BoxTextsUtf8(const QWidget& form, const std::array<std::string_view, N>& names) {
+  std::array<QByteArray, N> texts;
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto* box = form.findChild<const QLineEdit*>(
+        QString::fromLatin1(names[i].data(), static_cast<qsizetype>(names[i].size())));
+    if (box == nullptr) throw std::logic_error("a box of the form description is missing");
+    texts[i] = box->text().toUtf8();
+  }
+  return texts;
+}
 
 }  // namespace platform

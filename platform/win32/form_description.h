@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace platform::win32 {
 
@@ -55,5 +56,17 @@ struct FormDescription {
   std::span<const ControlDescription> controls;
   std::size_t tab_stops;
 };
+
+// The place in `controls` of the control named `name` (ASCII), or
+// controls.size() when there is none.
+constexpr std::size_t ControlIndex(std::span<const ControlDescription> controls, std::string_view name) {
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const wchar_t* n = controls[i].name;
+    std::size_t k = 0;
+    while (k < name.size() && n[k] != L'\0' && n[k] == static_cast<wchar_t>(name[k])) ++k;
+    if (k == name.size() && n[k] == L'\0') return i;
+  }
+  return controls.size();
+}
 
 }  // namespace platform::win32

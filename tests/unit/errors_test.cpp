@@ -5,7 +5,6 @@
 #include <string>
 
 #include "numeric/errors.h"
-#include "numeric/separator.h"
 #include "support.h"
 #include "support/messages.h"
 
@@ -46,30 +45,5 @@ TEST(ErrorClasses, CarryTheirFrenchMessages) {
   EXPECT_EQ(quoting.QuotedText(), "x");
   EXPECT_EQ(numeric::EConvertError("long").QuotedText(), std::nullopt);
 }
-
-struct SeparatorCase {
-  const char* name;
-  const char* setting;
-  char separator;
-};
-
-const SeparatorCase kSeparatorCases[] = {
-    {"point", ".", '.'},
-    {"comma", ",", ','},
-    {"any_one_character", "x", 'x'},
-    {"empty_setting", "", '.'},
-    {"unreadable_setting", nullptr, '.'},
-    {"two_characters", ",,", '.'},
-    {"arabic_decimal_separator_two_bytes", "\xD9\xAB", '.'},
-    {"lone_high_byte", "\xB7", '.'},
-};
-
-class SeparatorRule : public ::testing::TestWithParam<SeparatorCase> {};
-
-TEST_P(SeparatorRule, OneCharacterSettingElsePoint) {
-  EXPECT_EQ(numeric::SeparatorFromSetting(GetParam().setting), GetParam().separator);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, SeparatorRule, ::testing::ValuesIn(kSeparatorCases), testing_support::RowName());
 
 }  // namespace

@@ -17,5 +17,9 @@ echo "cli-e2e: $tests on $node $companion ($("$node" --version))"
 # closed finds /dev/null there, which Node itself opens in place of a closed
 # standard stream before any script runs; the companion then reads an empty
 # input (exit 0), where the native one reports the closed descriptor (exit 2).
+# Nor can a regional separator the batch cannot use: the test makes that
+# locale with localedef, and Node reads its locales from its own data (Intl),
+# where no language's separator is refused; the rule it applies is the one
+# the native companion's tests hold.
 DIEDRE_CLI_COMMAND="$node;$(realpath "$companion")" exec "$tests" --gtest_brief=1 \
-  --gtest_filter='-InputFailure/UnreadableInputTest.ReportedInFrenchWithExitTwo/Closed'
+  --gtest_filter='-InputFailure/UnreadableInputTest.ReportedInFrenchWithExitTwo/Closed:RegionalSeparatorTest.*'

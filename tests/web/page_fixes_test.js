@@ -4,7 +4,8 @@
 // coarse, a manifest of its own under each path, a tap beside the boxes that
 // lets the keyboard go, the result read out once per press, the error box's
 // OK drawn alike however it opened, a message saying the page must be served,
-// the out-of-memory message, and the window's look in the small things.
+// the out-of-memory message, the window's look in the small things, and the
+// core's rules (the separator, the unexpected error's message) asked of it.
 //
 //   node tests/web/page_fixes_test.js SITE-FOLDER
 //
@@ -509,4 +510,78 @@ describe('the window\'s look in the small things', () => {
     assert.equal(await desktop.$eval('.axes', (e) => getComputedStyle(e).display), 'none');
     await desktop.close();
   });
+});
+
+describe('the core\'s rules, asked of the core', () => {
+  // The decimal separator of the browser's language, replaced: the core's
+  // rule takes one the batch can use and refuses the rest, as the desktop's
+  // settings have it.
+  const settings = [
+    ['a comma is taken', ',', '126,788833558909'],
+    ['a semicolon, the batch\'s field separator, is refused: the point', ';', kStartupAngle],
+    ['a digit is refused: the point', '7', kStartupAngle],
+    ['the exponent\'s letter is refused: the point', 'e', kStartupAngle],
+    ['a character outside ASCII: the point', '\u066B', kStartupAngle],
+    ['two characters: the point', ',,', kStartupAngle],
+  ];
+  for (const [name, decimal, shown] of settings) {
+    test(`the browser's separator: ${name}`, async () => {
+      const page = await freshPage(kDesktop, {
+        beforeLoad: (p) => p.evaluateOnNewDocument((d) => {
+          const real = Intl.NumberFormat.prototype.formatToParts;
+          Intl.NumberFormat.prototype.formatToParts = function formatToParts(...args) {
+            return real.apply(this, args).map((part) => (part.type === 'decimal' ? { type: 'decimal', value: d } : part));
+          };
+        }, decimal),
+      });
+      await page.click('#Calcul');
+      assert.equal(await page.$eval('#ed_Angl', (e) => e.value), shown);
+      assert.equal(await page.$eval('#Erreur', (d) => d.open), false);
+      assert.deepEqual(page.diedreErrors, []);
+      await page.close();
+    });
+  }
+
+  // A failure that leaves no answer shows the core's own message; a core
+  // that never loads, the page's.
+  const kUnexpected = 'Erreur interne : le calcul n\'a pas pu aboutir.';
+  const kNoCore = 'Le calcul de la page n\'a pas pu être chargé. Vérifiez la connexion, puis rechargez la page.';
+  const failures = [
+    ['a run that fails with no answer', 'empty', kUnexpected],
+    ['a call into the core that throws', 'throws', kUnexpected],
+    ['a core that cannot be loaded', 'unloaded', kNoCore],
+  ];
+  for (const [name, kind, message] of failures) {
+    test(`${name}: "${message}"`, async () => {
+      const page = await freshPage(kDesktop, {
+        beforeLoad: (p) => p.evaluateOnNewDocument((k) => {
+          let factory;
+          Object.defineProperty(window, 'DiedreCore', {
+            configurable: true,
+            get: () => factory && ((...args) => {
+              if (k === 'unloaded') return Promise.reject(new Error('the core did not load'));
+              return factory(...args).then((module) => {
+                if (k === 'empty') {
+                  module._diedre_run = () => 1;
+                  module._diedre_answer_size = () => 0;
+                } else {
+                  module._diedre_input = () => { throw new Error('a fault in the core'); };
+                }
+                return module;
+              });
+            }),
+            set: (f) => { factory = f; },
+          });
+        }, kind),
+        open: false,
+      });
+      await page.goto(server.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.documentElement.dataset.core !== undefined);
+      await page.click('#Calcul');
+      await page.waitForFunction(() => document.getElementById('Erreur').open);
+      assert.equal(await page.$eval('#Erreur_texte', (e) => e.textContent), message);
+      assert.equal(await page.$eval('#ed_Angl', (e) => e.value), '');
+      await page.close();
+    });
+  }
 });

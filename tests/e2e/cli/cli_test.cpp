@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/arctangent_lines.h"
+#include "support/made_locale.h"
 #include "support/messages.h"
 #include "support/printable.h"
 #include "run_program.h"
@@ -159,6 +162,43 @@ TEST(HelpTest, FrenchUsageOnStandardOutput) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage : diedre-cli", 0), 0u) << Escaped(o.out, 80);
   EXPECT_NE(o.out.find("Codes de sortie"), std::string::npos);
+}
+
+// A regional decimal separator that the batch cannot use (';', the field
+// separator) is refused, never taken: without --decimal the program says so
+// in French and stops with exit code 2 before reading anything; --decimal
+// gives another, and the help needs none.
+TEST(RegionalSeparatorTest, RefusedUnlessDecimalIsGiven) {
+  const std::optional<std::filesystem::path> dir = test_locale::MakeLocale("xx_SEMI.UTF-8", ';');
+  if (!dir.has_value()) GTEST_SKIP() << "localedef could not make a locale (package locales)";
+  const std::string refused =
+      "diedre-cli : séparateur décimal des réglages régionaux « ; » refusé : un seul caractère ASCII visible, "
+      "autre que « ; », un chiffre, « + », « - », « e » ou « E », est attendu. Donnez-en un avec --decimal=C.\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int exit_code;
+    std::string out;
+    std::string err;
+  } rows[] = {
+      {"twelve values", kStartup, "", 2, "", refused},
+      {"batch", {}, "20;50;100;90;100;80;50;150;110;70;30;10\n", 2, "", refused},
+      {"twelve values, --decimal", Args({"--decimal=,"}, kStartup), "", 0, "126,788833558909\n", ""},
+      {"batch, --decimal", {"--decimal=."}, "20;50;100;90;100;80;50;150;110;70;30;10\n", 0,
+       "126.788833558909\n", ""},
+      {"version", {"--version"}, "", 0, "diedre-cli " DIEDRE_VERSION "\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Launch launch;
+    launch.args = row.args;
+    launch.locale = "xx_SEMI.UTF-8";
+    launch.stdin_text = row.input;
+    ExpectOutcome(RunProgram(launch), row.exit_code, row.out, row.err);
+  }
+  std::filesystem::remove_all(*dir);
+  ::unsetenv("LOCPATH");
 }
 
 // Cases from standard input.

@@ -317,5 +317,25 @@ TEST_F(UserSeparatorTest, DefaultSeparatorFollowsTheSetting) {
   EXPECT_EQ(RunProgram(launch).out, "126.788833558909\n");
 }
 
+TEST_F(UserSeparatorTest, SettingTheLinesCannotUseIsRefused) {
+  // ';' would take the batch's fields apart: it is never taken, and without
+  // --decimal the program stops before reading anything.
+  ASSERT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L";"));
+  Launch refused;
+  refused.args = kStartup;
+  const Outcome o = RunProgram(refused);
+  EXPECT_EQ(o.exit_code, 2u);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "diedre-cli : séparateur décimal des réglages régionaux « ; » refusé : un seul caractère ASCII visible, "
+            "autre que « ; », un chiffre, « + », « - », « e » ou « E », est attendu. Donnez-en un avec --decimal=C.\n")
+      << Escaped(o.err);
+  Launch given;
+  given.args = With({"--decimal=,"});
+  const Outcome with_decimal = RunProgram(given);
+  EXPECT_EQ(with_decimal.exit_code, 0u);
+  EXPECT_EQ(with_decimal.out, "126,788833558909\n") << Escaped(with_decimal.out);
+}
+
 }  // namespace
 }  // namespace cli_test

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <thread>
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "support/printable.h"
 #include "test_streams.h"
 

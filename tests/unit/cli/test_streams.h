@@ -9,7 +9,7 @@
 #include <string>
 
 #include "system/io.h"
-#include "cli/stream.h"
+#include "cli/batch_stream.h"
 
 namespace cli_test {
 

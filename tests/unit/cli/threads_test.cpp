@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/batch.h"
-#include "cli/stream.h"
+#include "cli/case_line.h"
+#include "cli/batch_stream.h"
 #include "support/printable.h"
 #include "test_streams.h"
 

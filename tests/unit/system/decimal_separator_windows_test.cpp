@@ -32,16 +32,20 @@ class UserSeparator : public ::testing::Test {
 struct SettingCase {
   const wchar_t* setting;
   char separator;
+  bool refused;
 };
 
-TEST_F(UserSeparator, OneAsciiCharacterElsePoint) {
+TEST_F(UserSeparator, OneUsableAsciiCharacterElsePoint) {
   const SettingCase rows[] = {
-      {L",", ','},
-      {L".", '.'},
-      {L"/", '/'},
-      {L",,", '.'},      // two characters do not fit in room for one
-      {L"\u066B", '.'},  // the Arabic decimal separator is not ASCII
-      {L"\u00B7", '.'},  // nor is the middle dot
+      {L",", ',', false},
+      {L".", '.', false},
+      {L"/", '/', false},
+      {L",,", '.', false},      // two characters do not fit in room for one
+      {L"\u066B", '.', false},  // the Arabic decimal separator is not ASCII
+      {L"\u00B7", '.', false},  // nor is the middle dot
+      {L";", '.', true},        // the batch's field separator
+      {L"e", '.', true},        // the exponent's letter
+      {L"7", '.', true},        // a digit
   };
   for (const SettingCase& row : rows) {
     if (!Set(row.setting)) {
@@ -49,8 +53,10 @@ TEST_F(UserSeparator, OneAsciiCharacterElsePoint) {
       continue;
     }
     ASSERT_EQ(CurrentSetting(), row.setting) << "the system did not keep the setting";
-    EXPECT_EQ(diedre::system::ReadUserSeparator(), row.separator)
-        << "setting of " << std::wstring(row.setting).size() << " character(s)";
+    const numeric::SettingSeparator got = diedre::system::ReadRegionalSeparator();
+    EXPECT_EQ(got.separator, row.separator) << "setting of " << std::wstring(row.setting).size() << " character(s)";
+    EXPECT_EQ(got.refused, row.refused) << "setting of " << std::wstring(row.setting).size() << " character(s)";
+    EXPECT_EQ(diedre::system::ReadUserSeparator(), row.separator);
   }
 }
 

@@ -755,7 +755,10 @@ TEST_F(FormFixture, SeparatorIsReadAgainWhenTheSettingsChange) {
   } rows[] = {
       {L",", L"intl", L"20,0", L"126,788833558909"},
       {L",,", nullptr, L"20", L"126.788833558909"},  // longer than one character: '.'
-      {L";", L"Environment", L"20;0", L"126;788833558909"},
+      // One the companion's lines cannot use: refused, never taken, '.'.
+      {L";", L"Environment", L"20.0", L"126.788833558909"},
+      {L",", L"intl", L"20,0", L"126,788833558909"},
+      {L"e", L"intl", L"20.0", L"126.788833558909"},
       {L".", L"intl", L"20.0", L"126.788833558909"},
   };
   for (const auto& row : rows) {

@@ -1,7 +1,7 @@
 // diedre-cli's line handling: one case in, one output line out.
 //
 // A case is the twelve coordinate texts of the window's boxes, in the order
-// the command reads them (xa ya za xb yb zb xc yc zc xs ys zs). On the
+// the command reads them (diedre::kCoordinateBoxes). On the
 // command line they are twelve arguments; on standard input they are one line
 // of twelve fields separated by ';', the French spreadsheet convention. Either
 // way the texts go through the same command as the window's, and the output is
@@ -17,11 +17,13 @@
 #include <string_view>
 
 #include "diedre/command.h"
+#include "numeric/separator.h"
 
 namespace diedre::cli {
 
-// Fields are separated by this character, whatever the decimal separator.
-inline constexpr char kFieldSeparator = ';';
+// Fields are separated by ';', whatever the decimal separator: the one rule
+// for what may be a decimal separator (numeric/separator.h) refuses it.
+using numeric::kFieldSeparator;
 
 // The longest line kept whole, its line ending ("\n" or "\r\n") not counted.
 // A longer line is read to its end without being kept and gets the

@@ -1,4 +1,4 @@
-#include "cli/batch.h"
+#include "cli/case_line.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "cli/stream.h"
+#include "cli/batch_stream.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "cli/batch_pool.h"
 #include "cli/line_reader.h"
 

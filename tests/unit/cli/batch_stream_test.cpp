@@ -1,7 +1,7 @@
 // RunBatch through real pipes: however the input arrives in pieces, each
 // line gives the very line ProcessLine gives, in order; and the longest line
 // kept, with either ending, against one byte more.
-#include "cli/stream.h"
+#include "cli/batch_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch.h"
+#include "cli/case_line.h"
 #include "support/messages.h"
 #include "support/printable.h"
 #include "test_streams.h"
