@@ -14,7 +14,8 @@
 #include <cstdint>
 
 #include "numeric/engine_soft.h"
-#include "numeric/engine_soft_short.h"
+#include "numeric/soft/add_sub.h"
+#include "numeric/soft/multiply.h"
 
 namespace numeric {
 
@@ -25,7 +26,7 @@ class Extended {
   static constexpr Extended FromBits(extended::Bits b) { return Extended(soft::FromBits(b)); }
   constexpr extended::Bits Bits() const { return soft::ToBits(v_); }
 
-  static constexpr Extended FromInt(std::int64_t i) { return Extended(soft::short_way::FromInt64(i)); }
+  static constexpr Extended FromInt(std::int64_t i) { return Extended(soft::FromInt64(i)); }
   // m x 2^e, built as its bit image: |m| < 2^40 has its leading 1 in bit
   // 39 or below, and 2^e times it lies well inside the normal range.
   static constexpr Extended Scaled(std::int64_t m, int e) {
@@ -50,27 +51,27 @@ class Extended {
   soft::Value v_{};
 };
 
-// Add, sub and mul take the engine's short way inline (normal operands, a
-// normal result: nearly every operation of the core), and call the engine
-// for the rest; the bits and flags are the engine's either way.
+// Add, sub and mul take the engine's short way inline (normal operands, or a
+// zero and a normal one: nearly every operation of the core), and its
+// general path for the rest, as soft::Add, Sub and Mul do.
 class ExtendedContext {
  public:
   Extended Add(const Extended& a, const Extended& b) {
     soft::Value r;
-    if (soft::short_way::AddNormal(a.soft_value(), b.soft_value(), 0, flags_, r)) return Extended(r);
-    return Extended(soft::Add(a.soft_value(), b.soft_value(), flags_));
+    if (soft::internal::AddNormal(a.soft_value(), b.soft_value(), 0, flags_, r)) return Extended(r);
+    return Extended(soft::internal::AddGeneral(a.soft_value(), b.soft_value(), false, flags_));
   }
   Extended Sub(const Extended& a, const Extended& b) {
     soft::Value r;
-    if (soft::short_way::AddNormal(a.soft_value(), b.soft_value(), soft::short_way::kSign, flags_, r)) {
+    if (soft::internal::AddNormal(a.soft_value(), b.soft_value(), soft::internal::kSign, flags_, r)) {
       return Extended(r);
     }
-    return Extended(soft::Sub(a.soft_value(), b.soft_value(), flags_));
+    return Extended(soft::internal::AddGeneral(a.soft_value(), b.soft_value(), true, flags_));
   }
   Extended Mul(const Extended& a, const Extended& b) {
     soft::Value r;
-    if (soft::short_way::MulNormal(a.soft_value(), b.soft_value(), flags_, r)) return Extended(r);
-    return Extended(soft::Mul(a.soft_value(), b.soft_value(), flags_));
+    if (soft::internal::MulNormal(a.soft_value(), b.soft_value(), flags_, r)) return Extended(r);
+    return Extended(soft::internal::MulGeneral(a.soft_value(), b.soft_value(), flags_));
   }
   Extended Div(const Extended& a, const Extended& b) {
     return Extended(soft::Div(a.soft_value(), b.soft_value(), flags_));
