@@ -628,7 +628,8 @@ Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trac
     if (trace != nullptr) *trace = {1, first_limbs < 2 ? 2 : first_limbs, true};
     return result;
   }
-  for (int f = first_limbs;; f *= 2) {
+  // Doubling from at least one word: from none it would never grow.
+  for (int f = first_limbs < 1 ? 1 : first_limbs;; f *= 2) {
     const Approximation a =
         quarters != 0 ? Approximation{MulSmall(QuarterPiAt(f), quarters), 0} : Evaluate(uy, ux, f);
     if (trace != nullptr) {

@@ -69,7 +69,7 @@ struct AtanTrace {
   bool exact_quotient = false;
 };
 // Atan2 without its first pass, with the first evaluation at `first_limbs`
-// fraction words (Atan2 starts at kFirstLimbs) and, when
+// fraction words (Atan2 starts at kFirstLimbs; below 1, at 1) and, when
 // given, the trace. Low first precisions make the precision increases run on
 // ordinary operands.
 Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trace);

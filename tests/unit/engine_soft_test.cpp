@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -16,6 +17,10 @@
 
 #include "numeric/engine_soft.h"
 #include "numeric/soft/testing.h"
+
+#if defined(__unix__)
+#include <unistd.h>  // alarm
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "numeric/engine_x87_unit.h"
@@ -394,6 +399,36 @@ TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
     }
   }
 }
+
+// A first precision below one word starts at one, from where it doubles (from
+// none it would never grow, and the passes would never end). Run in a child
+// with a deadline where there is one, so that such a loop fails the test
+// instead of hanging the run.
+int WrongFromBelowOneWord() {
+  int wrong = 0;
+  for (const Row& r : kAtanValues) {
+    for (const int first : {0, -1, -64}) {
+      soft::Flags f;
+      soft::testing::AtanTrace trace;
+      const Value got = soft::testing::Atan2From(r.a, r.b, f, first, &trace);
+      wrong += !soft::SameBits(got, r.want) || f.bits != r.flags || trace.limbs < 1;
+    }
+  }
+  return wrong;
+}
+
+#if GTEST_HAS_DEATH_TEST && defined(__unix__)
+TEST(SoftAtan2DeathTest, NoWordsToStartWithStartFromOne) {
+  EXPECT_EXIT(
+      {
+        alarm(30);  // SIGALRM ends a child that never finishes
+        std::_Exit(WrongFromBelowOneWord() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#else
+TEST(SoftAtan2, NoWordsToStartWithStartFromOne) { EXPECT_EQ(WrongFromBelowOneWord(), 0); }
+#endif
 
 // Atan2's first pass, in two words: it settles the rows with their bits and
 // flags, and hands over, raising nothing, the pairs within about 2^-120 of a
