@@ -5,12 +5,16 @@
 //
 // There is no control word: the arithmetic is always at 64 bits, to nearest,
 // every exception masked, which is what the x87 engine's start-up settings
-// and text to number's masked computation put in force. Code outside ours
-// cannot change it, and a context's flags are its own, so the start-up
-// settings are always in force.
+// and text to number's masked computation put in force, and a context's flags
+// are its own. The one floating-point state left is the processor's own for
+// doubles, which the core's double path uses: its start-up settings are
+// rounding to nearest with every exception masked, and code outside ours (a
+// plugin, a program calling the library) may change them, as it may the x87's
+// control word.
 #pragma once
 
 #include <bit>
+#include <cfenv>
 #include <cstdint>
 
 #include "numeric/engine_soft.h"
@@ -106,7 +110,8 @@ class ExtendedContext {
   }
   void LeaveMaskedComputation(Settings /*saved*/) { flags_.Clear(); }
 
-  // No control word to differ: only an error flag left pending counts.
+  // No control word to differ: only an error flag left pending counts (the
+  // processor's own settings are the free function's below).
   bool AtStartupSettings() const { return (flags_.bits & extended::kErrorFlags) == 0; }
 
  private:
@@ -118,9 +123,23 @@ inline void ExtendedContext::Raise(std::uint16_t flags) {
   ThrowFromFlags(flags);
 }
 
-// No unit outside the contexts: nothing to load, and always in force.
-inline void LoadStartupSettings() {}
-inline void EnsureStartupSettings() {}
-inline bool AtStartupSettings() { return true; }
+// The processor's settings for doubles as at start-up: rounding to nearest,
+// and (where the C library can say, glibc) no exception trapping, so that a
+// double operation of the fast path never ends the program.
+inline bool AtStartupSettings() {
+#if defined(__GLIBC__)
+  if (fegetexcept() != 0) return false;
+#endif
+  return std::fegetround() == FE_TONEAREST;
+}
+inline void LoadStartupSettings() {
+#if defined(__GLIBC__)
+  fedisableexcept(FE_ALL_EXCEPT);
+#endif
+  std::fesetround(FE_TONEAREST);
+}
+inline void EnsureStartupSettings() {
+  if (!AtStartupSettings()) LoadStartupSettings();
+}
 
 }  // namespace numeric

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "numeric/engine_soft.h"
+#include "numeric/extended.h"
 #include "numeric/soft/testing.h"
 
 #if defined(__unix__)
@@ -634,6 +636,35 @@ TEST(SoftFlags, HaveTheStatusWordBits) {
                 soft::kUnderflow | soft::kInexact,
             0x3F);
 }
+
+#if defined(DIEDRE_EXTENDED_ENGINE_SOFT)
+// On the software engine the start-up settings are the processor's own for
+// doubles, which the core's double path uses: rounding to nearest, and no
+// exception trapping where the C library can tell. Another rounding mode, or
+// a trap, is seen, and put right.
+TEST(SoftStartupSettings, AreTheProcessorsRoundingToNearestWithoutTraps) {
+  ASSERT_TRUE(numeric::AtStartupSettings());
+#if defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO)
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    if (std::fesetround(mode) != 0) continue;  // a mode the target lacks
+    EXPECT_FALSE(numeric::AtStartupSettings()) << "rounding mode " << mode;
+    numeric::EnsureStartupSettings();
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    EXPECT_TRUE(numeric::AtStartupSettings());
+  }
+#endif
+#if defined(__GLIBC__)
+  // No floating-point operation between the trap and its removal.
+  if (feenableexcept(FE_INVALID) != -1) {
+    const bool seen = !numeric::AtStartupSettings();
+    numeric::EnsureStartupSettings();
+    EXPECT_TRUE(seen) << "a trap on invalid";
+    EXPECT_EQ(fegetexcept(), 0);
+  }
+#endif
+  EXPECT_TRUE(numeric::AtStartupSettings());
+}
+#endif
 
 TEST(SoftSign, NegateAndAbsTouchTheSignBitOnly) {
   soft::Flags f;
