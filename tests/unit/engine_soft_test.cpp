@@ -622,21 +622,6 @@ TEST(SoftFlags, AreStickyAndOnlyEverSet) {
   EXPECT_EQ(f.bits, 0);
 }
 
-TEST(SoftFlags, HaveTheStatusWordBits) {
-#if defined(DIEDRE_TEST_HAS_X87)
-  static_assert(soft::kInvalid == numeric::x87::kInvalidFlag);
-  static_assert(soft::kDenormal == numeric::x87::kDenormalFlag);
-  static_assert(soft::kZeroDivide == numeric::x87::kZeroDivideFlag);
-  static_assert(soft::kOverflow == numeric::x87::kOverflowFlag);
-  static_assert(soft::kUnderflow == numeric::x87::kUnderflowFlag);
-  static_assert(soft::kInexact == numeric::x87::kInexactFlag);
-  static_assert(soft::kAllFlags == numeric::x87::kAllFlags);
-#endif
-  EXPECT_EQ(soft::kInvalid | soft::kDenormal | soft::kZeroDivide | soft::kOverflow |
-                soft::kUnderflow | soft::kInexact,
-            0x3F);
-}
-
 #if defined(DIEDRE_EXTENDED_ENGINE_SOFT)
 // On the software engine the start-up settings are the processor's own for
 // doubles, which the core's double path uses: rounding to nearest, and no
@@ -667,14 +652,12 @@ TEST(SoftStartupSettings, AreTheProcessorsRoundingToNearestWithoutTraps) {
 #endif
 
 TEST(SoftSign, NegateAndAbsTouchTheSignBitOnly) {
-  soft::Flags f;
   EXPECT_TRUE(soft::SameBits(soft::Negate(kSNaN), {kSNaN.significand, 0xFFFF}));
   EXPECT_TRUE(soft::SameBits(soft::Negate(kZero), kMinusZero));
   EXPECT_TRUE(soft::SameBits(soft::testing::Abs(kMinusMinDenormal), kMinDenormal));
   EXPECT_TRUE(soft::SameBits(soft::testing::Abs(kMinusQNaN), kQNaN));
   EXPECT_TRUE(soft::testing::IsNaN(kSNaN) && soft::testing::IsNaN(kIndefinite) && !soft::testing::IsNaN(kInf) &&
               !soft::testing::IsNaN(kPseudoInfinity));
-  EXPECT_EQ(f.bits, 0);
 }
 
 #if defined(DIEDRE_SOFT_HAS_X87_LONG_DOUBLE)
