@@ -32,6 +32,7 @@
 #include "numeric/soft/testing.h"
 #include "report.h"
 #include "sweep_config.h"
+#include "tests/support/units_between.h"
 #include "tests/support/x87_ops.h"
 
 namespace sweep {
@@ -451,20 +452,7 @@ struct AtanCounts {
                 public_wrong = 0, first_pass_fell_through = 0;
 };
 
-// The distance of two finite results of one sign, in representable steps.
-std::uint64_t UnitsBetween(const x87::Image& a, Value b) {
-  if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) != 0) return ~std::uint64_t{0};
-  // Consecutive magnitudes have consecutive ordinals: denormals first, then
-  // 2^63 values per binade.
-  auto ordinal = [](int biased, std::uint64_t sig) {
-    return biased == 0 ? sig : (static_cast<std::uint64_t>(biased - 1) << 63) + sig;
-  };
-  // The ordinals wrap modulo 2^64, their difference too: the nearer way round
-  // is the distance of two results this close.
-  const std::uint64_t d = ordinal(a.sign_exponent & 0x7FFF, a.significand) -
-                          ordinal(Biased(b), b.significand);
-  return d < (std::uint64_t{0} - d) ? d : std::uint64_t{0} - d;
-}
+using test_support::UnitsBetween;
 
 // One pair: the soft result against MPFR, and the x87's against both.
 void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& printed) {

@@ -19,6 +19,7 @@
 #include "numeric/engine_soft.h"
 #include "numeric/extended.h"
 #include "numeric/soft/testing.h"
+#include "tests/support/units_between.h"
 
 #if defined(__unix__)
 #include <unistd.h>  // alarm
@@ -650,6 +651,33 @@ TEST(SoftStartupSettings, AreTheProcessorsRoundingToNearestWithoutTraps) {
   EXPECT_TRUE(numeric::AtStartupSettings());
 }
 #endif
+
+// The distance in units in the last place that the sweeps and the fuzzer
+// allow between two arctangents: one step across each boundary of the
+// encoding, none between a pseudo-denormal and the value it stands for.
+TEST(UnitsBetween, CountsRepresentableStepsAcrossTheBoundaries) {
+  struct Case {
+    const char* name;
+    Value a, b;
+    std::uint64_t units;
+  };
+  const Case cases[] = {
+      {"Same", kOne, kOne, 0},
+      {"NextUp", kOne, {kLead | 1, 0x3FFF}, 1},
+      {"BelowOneToOne", {kOnes, 0x3FFE}, kOne, 1},
+      {"LargestDenormalToSmallestNormal", {kOnes >> 1, 0}, kMinNormal, 1},
+      {"ZeroToSmallestDenormal", kZero, kMinDenormal, 1},
+      {"PseudoDenormalIsTheSmallestNormal", {kLead, 0}, kMinNormal, 0},
+      {"ABinadeApart", kOne, kTwo, std::uint64_t{1} << 63},
+      {"MinusOneToItsNeighbour", kMinusOne, {kLead | 2, 0xBFFF}, 2},
+      {"OppositeSignsAreFar", kOne, kMinusOne, ~std::uint64_t{0}},
+      {"AcrossTheRangeSaturates", kMinDenormal, kMax, ~std::uint64_t{0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(test_support::UnitsBetween(c.a, c.b), c.units) << c.name;
+    EXPECT_EQ(test_support::UnitsBetween(c.b, c.a), c.units) << c.name << ", the other way";
+  }
+}
 
 TEST(SoftSign, NegateAndAbsTouchTheSignBitOnly) {
   EXPECT_TRUE(soft::SameBits(soft::Negate(kSNaN), {kSNaN.significand, 0xFFFF}));
