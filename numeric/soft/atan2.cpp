@@ -438,6 +438,10 @@ bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, 
 //     eight terms; 1 / (1 + t k/128) from a 64-bit quotient and one Newton
 //     step. atan(k/128), pi/2 and pi come from numeric/atan_table.inc
 //     (tools/gen_atan_table.c, MPFR), each within half a unit.
+// Measured with bench/soft_engine ("atan2, first pass"), alternately on the
+// same pairs of any octant: 59 ns with it against 1,170 ns for the passes
+// alone; it settles all but some 2 in 1,000 of the sweep's random pairs
+// (tests/sweeps/engine_soft_sweep.cpp), the passes the rest.
 
 #include "numeric/atan_table.inc"
 
@@ -647,6 +651,5 @@ Value Atan2(Value y, Value x, Flags& flags) {
   if (testing::Atan2Fast(y, x, flags, result)) return result;
   return testing::Atan2From(y, x, flags, testing::kFirstLimbs, nullptr);
 }
-
 
 }  // namespace numeric::soft

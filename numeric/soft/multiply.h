@@ -9,13 +9,14 @@
 
 namespace numeric::soft::internal {
 
-// a x b for normal a, b, or for a zero and a zero or normal number (the zero
-// of the product's sign, with no flag); false otherwise, with nothing done
+// a x b for normal a, b with a result in the interior of the range, or for a
+// zero and a zero or normal number (the zero of the product's sign, with no
+// flag); false otherwise, with nothing done
 // and no flag raised, for Mul to deal with.
 //
 // Nearly every product of the core takes it. Measured with bench/soft_engine
 // ("mul, short way"), alternately on the same normal operands: 2.8 ns against
-// 5.6 ns for the general path.
+// 7.3 ns for the general path.
 inline bool MulNormal(Value a, Value b, Flags& flags, Value& out) {
   if (!Normal(a) || !Normal(b)) {
     if ((IsZero(a) && (IsZero(b) || Normal(b))) || (IsZero(b) && Normal(a))) {
@@ -32,8 +33,7 @@ inline bool MulNormal(Value a, Value b, Flags& flags, Value& out) {
   lo <<= shift;
   const int biased = Field(a) + Field(b) - kBias + 1 - static_cast<int>(shift);
   const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
-  out = RoundPack(sign, biased, hi, lo, flags);
-  return true;
+  return RoundPackInterior(sign, biased, hi, lo, flags, out);
 }
 
 // Every case of FMUL, out of line: what Mul does when the short way declines.

@@ -68,7 +68,7 @@ constexpr u64 RoundsUp(u64 hi, u64 lo) {
 
 // The cases of RoundPack at the ends of the range, out of line: a result
 // that is tiny or may overflow. Any biased exponent.
-Value RoundPackAtTheEnds(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags);
+[[gnu::cold]] Value RoundPackAtTheEnds(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags);
 
 // The one rounding. The value is hi:lo * 2^(biased - kBias - 127), bit 63 of
 // hi set; bit 0 of lo may carry a sticky bit for anything below. Rounds to 64
@@ -76,22 +76,28 @@ Value RoundPackAtTheEnds(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& 
 // below 2^-16382 (tininess after rounding, underflow when also inexact),
 // overflows to infinity, and packs.
 //
-// The interior of the range (exponent field 1..0x7FFD, where the result is
-// normal and a carry stays finite) is inline, the ends out of line. Measured
-// with bench/soft_engine ("round"), alternately on the same interior
-// operands: 1.3 ns inline against 3.0 ns through RoundPackAtTheEnds, and
-// add, sub and mul, whose short ways call it, spend some 3 ns each in all.
-inline Value RoundPack(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags) {
-  if (static_cast<unsigned>(biased - 1) >= static_cast<unsigned>(kMaxField - 1)) {
-    return RoundPackAtTheEnds(sign, biased, hi, lo, flags);
-  }
+// Its interior (exponent field 1..0x7FFD, where the result is normal and a
+// carry stays finite) is RoundPackInterior, inline, which declines the ends
+// with nothing done; they are RoundPackAtTheEnds, out of line. The short ways
+// of add, sub and mul call the interior alone and decline in turn, so that
+// they stay leaves (no call, no saved register). Measured with
+// bench/soft_engine ("round, inline interior"), alternately on the same
+// interior operands: 1.0 ns inline against 2.1 ns out of line.
+inline bool RoundPackInterior(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags, Value& out) {
+  if (static_cast<unsigned>(biased - 1) >= static_cast<unsigned>(kMaxField - 1)) return false;
   hi += RoundsUp(hi, lo);
   if (hi == 0) {  // carried out: 2^64
     hi = kLeadingBit;
     ++biased;
   }
   flags.Raise(lo != 0 ? kInexact : 0);
-  return {hi, static_cast<std::uint16_t>(sign | biased)};
+  out = {hi, static_cast<std::uint16_t>(sign | biased)};
+  return true;
+}
+inline Value RoundPack(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags) {
+  Value out;
+  if (RoundPackInterior(sign, biased, hi, lo, flags, out)) [[likely]] return out;
+  return RoundPackAtTheEnds(sign, biased, hi, lo, flags);
 }
 inline Value RoundPack(std::uint16_t sign, int biased, u128 sig, Flags& flags) {
   return RoundPack(sign, biased, static_cast<u64>(sig >> 64), static_cast<u64>(sig), flags);

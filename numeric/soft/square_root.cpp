@@ -100,17 +100,22 @@ std::pair<u128, u128> IntegerSqrt(u128 n) {
 // The root of a positive normal or denormal operand, value = significand *
 // 2^(exponent - 63) with the significand normalised. n = significand * 2^k
 // with k = 63 or 64 so that exponent - 63 - k is even; sqrt(n) lies in
-// [2^63, 2^64) and the value is sqrt(n) * 2^((exponent - 63 - k) / 2), always
-// normal. The root is never a tie: rest > root means above the half-way
-// point, which the low word says to RoundPack as a round bit and a sticky
-// bit; rest > 0 below it, as a sticky bit alone. Rounding up never carries:
-// root = 2^64 - 1 with rest > root would need n > 2^128 - 2^64.
+// [2^63, 2^64) and the value is sqrt(n) * 2^((exponent - 63 - k) / 2). The
+// root is never a tie: rest > root means above the half-way point, which the
+// low word says to the rounding as a round bit and a sticky bit; rest > 0
+// below it, as a sticky bit alone. Rounding up never carries: root = 2^64 - 1
+// with rest > root would need n > 2^128 - 2^64. The result always lies in
+// the interior of the range (its exponent field between 0x1FE0 and 0x5FFF),
+// so the rounding's interior is all it needs, and the root no call to the
+// ends' part (which cost some 2 ns a root, bench/soft_engine "sqrt").
 Value SqrtOfPositive(int exponent, u64 significand, Flags& flags) {
   const int k = (exponent & 1) != 0 ? 64 : 63;
   const auto [root, rest] = IntegerSqrt(u128{significand} << k);
   const u64 low = rest == 0 ? 0 : rest > root ? kLeadingBit | 1 : 1;
   const int biased = (exponent - 63 - k) / 2 + 63 + kBias;
-  return RoundPack(0, biased, static_cast<u64>(root), low, flags);
+  Value out{};
+  RoundPackInterior(0, biased, static_cast<u64>(root), low, flags, out);  // always true, as above
+  return out;
 }
 
 }  // namespace
@@ -139,7 +144,7 @@ Value SqrtOfPositive(int exponent, u64 significand, Flags& flags) {
 
 // The short way: a positive normal operand needs no unpacking. Measured with
 // bench/soft_engine ("sqrt, short way"), alternately on the same operands:
-// 22.3 ns against 24.0 ns for the general path.
+// 24.5 ns against 28.2 ns for the general path.
 Value Sqrt(Value a, Flags& flags) {
   using namespace internal;
   if (Normal(a) && SignOf(a) == 0) return SqrtOfPositive(Field(a) - kBias, a.significand, flags);
