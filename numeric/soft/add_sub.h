@@ -21,8 +21,8 @@ namespace numeric::soft::internal {
 // normalising.
 //
 // Nearly every addition of the core takes it. Measured with bench/soft_engine
-// ("add, short way"), alternately on the same normal operands: 3.1 ns against
-// 14.2 ns for the general path (unpacking, classifying, two 128-bit shifts).
+// ("add, short way"), alternately on the same normal operands: 3.0 ns against
+// 13.6 ns for the general path (unpacking, classifying, two 128-bit shifts).
 inline bool AddNormal(Value a, Value b, std::uint16_t b_sign_flip, Flags& flags, Value& out) {
   if (!Normal(a) || !Normal(b)) {
     // A zero and a normal number: the number, exactly, and no flag (a zero is

@@ -439,7 +439,7 @@ bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, 
 //     step. atan(k/128), pi/2 and pi come from numeric/atan_table.inc
 //     (tools/gen_atan_table.c, MPFR), each within half a unit.
 // Measured with bench/soft_engine ("atan2, first pass"), alternately on the
-// same pairs of any octant: 59 ns with it against 1,170 ns for the passes
+// same pairs of any octant: 55 ns with it against 1,090 ns for the passes
 // alone; it settles all but some 2 in 1,000 of the sweep's random pairs
 // (tests/sweeps/engine_soft_sweep.cpp), the passes the rest.
 

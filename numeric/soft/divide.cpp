@@ -47,7 +47,7 @@ inline u128 DivideSignificands(u64 a, u64 b, bool& lower) {
 
 // The short way: two normal operands need no unpacking and no
 // classification. Measured with bench/soft_engine ("div, short way"),
-// alternately on the same normal operands: 8.8 ns against 10.5 ns for the
+// alternately on the same normal operands: 8.4 ns against 10.0 ns for the
 // general path.
 Value Div(Value a, Value b, Flags& flags) {
   using namespace internal;

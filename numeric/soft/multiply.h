@@ -15,8 +15,8 @@ namespace numeric::soft::internal {
 // and no flag raised, for Mul to deal with.
 //
 // Nearly every product of the core takes it. Measured with bench/soft_engine
-// ("mul, short way"), alternately on the same normal operands: 2.8 ns against
-// 7.3 ns for the general path.
+// ("mul, short way"), alternately on the same normal operands: 2.7 ns against
+// 6.9 ns for the general path.
 inline bool MulNormal(Value a, Value b, Flags& flags, Value& out) {
   if (!Normal(a) || !Normal(b)) {
     if ((IsZero(a) && (IsZero(b) || Normal(b))) || (IsZero(b) && Normal(a))) {

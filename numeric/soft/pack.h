@@ -82,7 +82,7 @@ constexpr u64 RoundsUp(u64 hi, u64 lo) {
 // of add, sub and mul call the interior alone and decline in turn, so that
 // they stay leaves (no call, no saved register). Measured with
 // bench/soft_engine ("round, inline interior"), alternately on the same
-// interior operands: 1.0 ns inline against 2.1 ns out of line.
+// interior operands: 1.0 ns inline against 2.3 ns out of line.
 inline bool RoundPackInterior(std::uint16_t sign, int biased, u64 hi, u64 lo, Flags& flags, Value& out) {
   if (static_cast<unsigned>(biased - 1) >= static_cast<unsigned>(kMaxField - 1)) return false;
   hi += RoundsUp(hi, lo);

@@ -144,7 +144,7 @@ Value SqrtOfPositive(int exponent, u64 significand, Flags& flags) {
 
 // The short way: a positive normal operand needs no unpacking. Measured with
 // bench/soft_engine ("sqrt, short way"), alternately on the same operands:
-// 24.5 ns against 28.2 ns for the general path.
+// 23.0 ns against 26.2 ns for the general path.
 Value Sqrt(Value a, Flags& flags) {
   using namespace internal;
   if (Normal(a) && SignOf(a) == 0) return SqrtOfPositive(Field(a) - kBias, a.significand, flags);
