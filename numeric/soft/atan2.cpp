@@ -9,8 +9,7 @@
 
 namespace numeric::soft {
 namespace internal {
-// The arctangent, correctly rounded.
-//
+
 // Method. Let t = min(|y|, |x|) / max(|y|, |x|), in (0, 1]. Every finite
 // non-zero pair gives a = atan(t) and one of a, pi/2 - a, pi - a, pi/2 + a
 // (by which of |y|, |x| is larger and the sign of x), with the sign of y.
@@ -578,7 +577,6 @@ bool FastSettled(const FastApproximation& a, bool negative, Value& out, Flags& f
 }
 
 }  // namespace
-
 }  // namespace internal
 
 using namespace internal;

@@ -25,7 +25,6 @@ inline constexpr std::uint16_t kSign = extended::kSignBit;
 inline constexpr u64 kLeadingBit = extended::kLeadingBit;
 inline constexpr u64 kQuietBit = extended::kQuietBit;
 inline constexpr int kMinExponent = extended::kMinNormalField - kBias;  // of 2^-16382, the smallest normal
-inline constexpr int kMaxExponent = kMaxField - kBias;                  // of the largest finite, below 2^16384
 
 constexpr int Field(Value v) { return v.sign_exponent & kFieldMask; }
 constexpr std::uint16_t SignOf(Value v) { return v.sign_exponent & kSign; }
