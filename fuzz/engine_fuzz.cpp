@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "numeric/engine_soft.h"
+#include "tests/support/units_between.h"
 #include "tests/support/x87_ops.h"
 #if DIEDRE_EXTENDED_ENGINE_X87
 #include "numeric/errors.h"
@@ -75,22 +76,7 @@ bool FiniteNonZero(Value v) {
   return normal || (Biased(v) == 0 && v.significand != 0);
 }
 
-// The distance of two finite values of one sign in representable steps:
-// denormals first, then 2^63 values a binade (a pseudo-denormal is the
-// smallest binade's value it stands for).
-std::uint64_t UnitsBetween(Value a, const x87::Image& b) {
-  if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) != 0) return ~std::uint64_t{0};
-  __extension__ typedef unsigned __int128 u128;
-  auto ordinal = [](int biased, std::uint64_t sig) -> u128 {
-    if (biased == 0) return static_cast<u128>(sig);
-    const u128 binade = static_cast<u128>(static_cast<std::uint64_t>(biased)) << 63;
-    return binade + static_cast<u128>(sig & ~(std::uint64_t{1} << 63));
-  };
-  const u128 oa = ordinal(Biased(a), a.significand);
-  const u128 ob = ordinal(b.sign_exponent & 0x7FFF, b.significand);
-  const u128 d = oa > ob ? oa - ob : ob - oa;
-  return d > static_cast<u128>(~std::uint64_t{0}) ? ~std::uint64_t{0} : static_cast<std::uint64_t>(d);
-}
+using test_support::UnitsBetween;
 
 // The arctangents' flags agree: the same bits, but for underflow where one
 // of the results lies in the smallest normal binade or below it.

@@ -79,8 +79,8 @@ std::string HexExtended(long double x);
 inline long double Ld(const numeric::Extended& x) { return x.native(); }
 inline numeric::Extended Ext(long double x) { return numeric::Extended(x); }
 #else
-inline long double Ld(const numeric::Extended& x) { return numeric::soft::ToLongDouble(x.soft_value()); }
-inline numeric::Extended Ext(long double x) { return numeric::Extended(numeric::soft::FromLongDouble(x)); }
+inline long double Ld(const numeric::Extended& x) { return numeric::extended::LongDoubleOf(x.Bits()); }
+inline numeric::Extended Ext(long double x) { return numeric::Extended::FromBits(numeric::extended::BitsOf(x)); }
 #endif
 
 // The stored magnitude at and beyond which FromExtended raises the overflow

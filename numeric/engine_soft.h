@@ -22,11 +22,16 @@
 //   - a pseudo-denormal operand (exponent field 0, leading bit set) is read as
 //     the unit reads it, with exponent field 1, and raises denormal-operand.
 //     No operation here produces one, nor an unnormal.
+//
+// This header is what the core uses. The operations live one concern a file
+// under numeric/soft/: unpacking, the one rounding and packing (pack.*), add
+// and subtract (add_sub.*), multiply (multiply.*), divide, square root,
+// compare, loads, and the arctangent. What only tests use is in
+// numeric/soft/testing.h.
 #pragma once
 
-#include <cfloat>
+#include <bit>
 #include <cstdint>
-#include <vector>
 
 #include "numeric/extended_layout.h"
 
@@ -63,18 +68,10 @@ struct Flags {
   constexpr void Clear() { bits = 0; }
 };
 
-// Values the unit gives on its own.
-inline constexpr Value kIndefinite{0xC000000000000000ULL, 0xFFFF};  // masked invalid
-inline constexpr Value kPositiveZero{0, 0x0000};
-inline constexpr Value kNegativeZero{0, 0x8000};
-inline constexpr Value kPositiveInfinity{0x8000000000000000ULL, 0x7FFF};
-inline constexpr Value kNegativeInfinity{0x8000000000000000ULL, 0xFFFF};
-
-constexpr bool IsNaN(Value v) {
-  return (v.sign_exponent & 0x7FFF) == 0x7FFF && (v.significand >> 63) != 0 &&
-         (v.significand << 1) != 0;
-}
-constexpr bool SignBit(Value v) { return (v.sign_exponent & 0x8000) != 0; }
+// The real indefinite: the quiet NaN that a masked invalid operation gives.
+inline constexpr Value kIndefinite{
+    extended::kLeadingBit | extended::kQuietBit,
+    static_cast<std::uint16_t>(extended::kSignBit | extended::kExponentMask)};
 
 // The arithmetic: FADD, FSUB, FMUL, FDIV, FSQRT, each rounded once.
 Value Add(Value a, Value b, Flags& flags);
@@ -83,12 +80,9 @@ Value Mul(Value a, Value b, Flags& flags);
 Value Div(Value a, Value b, Flags& flags);
 Value Sqrt(Value a, Flags& flags);
 
-// FCHS and FABS: the sign bit alone, no flag, NaNs included.
+// FCHS: the sign bit alone, no flag, NaNs included.
 constexpr Value Negate(Value a) {
-  return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000)};
-}
-constexpr Value Abs(Value a) {
-  return {a.significand, static_cast<std::uint16_t>(a.sign_exponent & 0x7FFF)};
+  return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ extended::kSignBit)};
 }
 
 // Comparison. -0 equals +0; a NaN is unordered with everything, itself
@@ -99,18 +93,25 @@ enum class Order { kLess, kEqual, kGreater, kUnordered };
 Order CompareQuiet(Value a, Value b, Flags& flags);
 Order CompareSignalling(Value a, Value b, Flags& flags);
 
-// The C++ operators as the compilers build them for long double on x86:
-// == and != are quiet, <, <=, > and >= signalling. Every one of them is false
-// on an unordered pair, except !=.
-bool Equal(Value a, Value b, Flags& flags);
-bool NotEqual(Value a, Value b, Flags& flags);
-bool Less(Value a, Value b, Flags& flags);
-bool LessEqual(Value a, Value b, Flags& flags);
-bool Greater(Value a, Value b, Flags& flags);
-bool GreaterEqual(Value a, Value b, Flags& flags);
+// The two C++ operators the core uses, as the compilers build them for long
+// double on x86: == is quiet, >= signalling; both false on an unordered pair.
+inline bool Equal(Value a, Value b, Flags& flags) { return CompareQuiet(a, b, flags) == Order::kEqual; }
+inline bool GreaterEqual(Value a, Value b, Flags& flags) {
+  const Order o = CompareSignalling(a, b, flags);
+  return o == Order::kGreater || o == Order::kEqual;
+}
 
-// FILD of a 64-bit integer: exact, no flag; 0 gives +0.
-Value FromInt64(std::int64_t i);
+// FILD of a 64-bit integer: exact, no flag; 0 gives +0. Here rather than
+// with the other load (numeric/soft/load.cpp) so that it is constexpr.
+constexpr Value FromInt64(std::int64_t i) {
+  if (i == 0) return {};
+  const bool negative = i < 0;
+  // The magnitude in unsigned arithmetic: -INT64_MIN is 2^63.
+  const std::uint64_t m = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+  const int shift = std::countl_zero(m);
+  return {m << shift, static_cast<std::uint16_t>((negative ? extended::kSignBit : 0) |
+                                                 (extended::kExponentBias + 63 - shift))};
+}
 
 // FLD of a double: exact. A denormal double raises denormal-operand and comes
 // out normalised; a signalling NaN raises invalid and comes out quiet.
@@ -123,47 +124,5 @@ Value FromDouble(double d, Flags& flags);
 // every result but the exact zeros, underflow for a tiny result,
 // denormal-operand as the other operations do.
 Value Atan2(Value y, Value x, Flags& flags);
-
-namespace detail {
-// How the arctangent got its result: the number of evaluations and the
-// precision of the last one, in 64-bit fraction words, and whether it was
-// the exact quotient's short cut (one evaluation, no rounding test).
-struct AtanTrace {
-  int passes = 0;
-  int limbs = 0;
-  bool exact_quotient = false;
-};
-// Atan2 with the first evaluation at `first_limbs` fraction words (the default
-// is 3) and, when given, the trace. Low first precisions make the precision
-// increases run on ordinary operands, for the tests.
-Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trace);
-inline constexpr int kFirstLimbs = 3;
-
-// What one evaluation at `limbs` fraction words gives for finite non-zero y
-// and x: |atan2(y, x)| lies within err units of the last place of
-// words * 2^(scale - 64 limbs) (words least significant first, the integer
-// word last). For the tests of the error bounds.
-struct AtanApproximation {
-  std::vector<std::uint64_t> words;
-  int scale = 0;
-  std::uint64_t err = 0;
-};
-AtanApproximation Atan2Approximation(Value y, Value x, int limbs);
-// The first pass of Atan2, in two words: true with the result and its flags
-// when its rounding test settles the pair (finite non-zero operands only),
-// false and no flag otherwise. Atan2 is this, then Atan2From when it fails.
-bool Atan2Fast(Value y, Value x, Flags& flags, Value& out);
-// What that pass computes, as Atan2Approximation at two words (err in units
-// of 2^(scale - 128)).
-AtanApproximation Atan2FastApproximation(Value y, Value x);
-}  // namespace detail
-
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-// Where long double is the x87 extended format: its bit image, both ways.
-// For tests against the hardware only.
-Value FromLongDouble(long double x);
-long double ToLongDouble(Value v);
-#define DIEDRE_SOFT_HAS_X87_LONG_DOUBLE 1
-#endif
 
 }  // namespace numeric::soft

@@ -11,9 +11,17 @@
 namespace numeric::extended {
 
 inline constexpr int kExponentBias = 16383;
-inline constexpr std::uint16_t kExponentMask = 0x7FFF;
+inline constexpr std::uint16_t kExponentMask = 0x7FFF;  // also the field of infinities and NaNs
 inline constexpr std::uint16_t kSignBit = 0x8000;
 inline constexpr int kSignificandBits = 64;
+// The largest field of a finite number, and the smallest of a normal one
+// (a field of 0 holds zeros and denormals, at the scale of field 1).
+inline constexpr int kMaxFiniteField = kExponentMask - 1;
+inline constexpr int kMinNormalField = 1;
+// The explicit leading bit, set in every normal number, infinity and NaN;
+// and the bit below it, which makes a NaN quiet.
+inline constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
+inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 
 struct Bits {
   std::uint64_t significand;   // leading bit set for every normal number
@@ -31,6 +39,15 @@ inline Bits BitsOf(long double x) {
   std::memcpy(&b.significand, image, 8);
   std::memcpy(&b.sign_exponent, image + 8, 2);
   return b;
+}
+// The long double whose image holds b (the padding bytes zero).
+inline long double LongDoubleOf(Bits b) {
+  unsigned char image[sizeof(long double)] = {};
+  std::memcpy(image, &b.significand, 8);
+  std::memcpy(image + 8, &b.sign_exponent, 2);
+  long double x;
+  std::memcpy(&x, image, sizeof x);
+  return x;
 }
 #endif
 

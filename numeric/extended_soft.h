@@ -5,16 +5,21 @@
 //
 // There is no control word: the arithmetic is always at 64 bits, to nearest,
 // every exception masked, which is what the x87 engine's start-up settings
-// and text to number's masked computation put in force. Code outside ours
-// cannot change it, and a context's flags are its own, so the start-up
-// settings are always in force.
+// and text to number's masked computation put in force, and a context's flags
+// are its own. The one floating-point state left is the processor's own for
+// doubles, which the core's double path uses: its start-up settings are
+// rounding to nearest with every exception masked, and code outside ours (a
+// plugin, a program calling the library) may change them, as it may the x87's
+// control word.
 #pragma once
 
 #include <bit>
+#include <cfenv>
 #include <cstdint>
 
 #include "numeric/engine_soft.h"
-#include "numeric/engine_soft_short.h"
+#include "numeric/soft/add_sub.h"
+#include "numeric/soft/multiply.h"
 
 namespace numeric {
 
@@ -25,7 +30,7 @@ class Extended {
   static constexpr Extended FromBits(extended::Bits b) { return Extended(soft::FromBits(b)); }
   constexpr extended::Bits Bits() const { return soft::ToBits(v_); }
 
-  static constexpr Extended FromInt(std::int64_t i) { return Extended(soft::short_way::FromInt64(i)); }
+  static constexpr Extended FromInt(std::int64_t i) { return Extended(soft::FromInt64(i)); }
   // m x 2^e, built as its bit image: |m| < 2^40 has its leading 1 in bit
   // 39 or below, and 2^e times it lies well inside the normal range.
   static constexpr Extended Scaled(std::int64_t m, int e) {
@@ -50,27 +55,27 @@ class Extended {
   soft::Value v_{};
 };
 
-// Add, sub and mul take the engine's short way inline (normal operands, a
-// normal result: nearly every operation of the core), and call the engine
-// for the rest; the bits and flags are the engine's either way.
+// Add, sub and mul take the engine's short way inline (normal operands, or a
+// zero and a normal one: nearly every operation of the core), and its
+// general path for the rest, as soft::Add, Sub and Mul do.
 class ExtendedContext {
  public:
   Extended Add(const Extended& a, const Extended& b) {
     soft::Value r;
-    if (soft::short_way::AddNormal(a.soft_value(), b.soft_value(), 0, flags_, r)) return Extended(r);
-    return Extended(soft::Add(a.soft_value(), b.soft_value(), flags_));
+    if (soft::internal::AddNormal(a.soft_value(), b.soft_value(), 0, flags_, r)) return Extended(r);
+    return Extended(soft::internal::AddGeneral(a.soft_value(), b.soft_value(), false, flags_));
   }
   Extended Sub(const Extended& a, const Extended& b) {
     soft::Value r;
-    if (soft::short_way::AddNormal(a.soft_value(), b.soft_value(), soft::short_way::kSign, flags_, r)) {
+    if (soft::internal::AddNormal(a.soft_value(), b.soft_value(), soft::internal::kSign, flags_, r)) {
       return Extended(r);
     }
-    return Extended(soft::Sub(a.soft_value(), b.soft_value(), flags_));
+    return Extended(soft::internal::AddGeneral(a.soft_value(), b.soft_value(), true, flags_));
   }
   Extended Mul(const Extended& a, const Extended& b) {
     soft::Value r;
-    if (soft::short_way::MulNormal(a.soft_value(), b.soft_value(), flags_, r)) return Extended(r);
-    return Extended(soft::Mul(a.soft_value(), b.soft_value(), flags_));
+    if (soft::internal::MulNormal(a.soft_value(), b.soft_value(), flags_, r)) return Extended(r);
+    return Extended(soft::internal::MulGeneral(a.soft_value(), b.soft_value(), flags_));
   }
   Extended Div(const Extended& a, const Extended& b) {
     return Extended(soft::Div(a.soft_value(), b.soft_value(), flags_));
@@ -105,7 +110,8 @@ class ExtendedContext {
   }
   void LeaveMaskedComputation(Settings /*saved*/) { flags_.Clear(); }
 
-  // No control word to differ: only an error flag left pending counts.
+  // No control word to differ: only an error flag left pending counts (the
+  // processor's own settings are the free function's below).
   bool AtStartupSettings() const { return (flags_.bits & extended::kErrorFlags) == 0; }
 
  private:
@@ -117,9 +123,23 @@ inline void ExtendedContext::Raise(std::uint16_t flags) {
   ThrowFromFlags(flags);
 }
 
-// No unit outside the contexts: nothing to load, and always in force.
-inline void LoadStartupSettings() {}
-inline void EnsureStartupSettings() {}
-inline bool AtStartupSettings() { return true; }
+// The processor's settings for doubles as at start-up: rounding to nearest,
+// and (where the C library can say, glibc) no exception trapping, so that a
+// double operation of the fast path never ends the program.
+inline bool AtStartupSettings() {
+#if defined(__GLIBC__)
+  if (fegetexcept() != 0) return false;
+#endif
+  return std::fegetround() == FE_TONEAREST;
+}
+inline void LoadStartupSettings() {
+#if defined(__GLIBC__)
+  fedisableexcept(FE_ALL_EXCEPT);
+#endif
+  std::fesetround(FE_TONEAREST);
+}
+inline void EnsureStartupSettings() {
+  if (!AtStartupSettings()) LoadStartupSettings();
+}
 
 }  // namespace numeric

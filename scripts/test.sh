@@ -3,7 +3,8 @@
 # with the software extended engine in place of the x87 unit, and its
 # companion against the x87 one byte for byte; the Clang build with all tests (Clang's warnings on every target); the core
 # and the companion again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Windows build,
+# UndefinedBehaviorSanitizer, on either engine (the unit and end-to-end
+# tests on the software one), and under ThreadSanitizer; the Windows build,
 # cross-built with MinGW-w64, with its tests under Wine, and its companion
 # compared with the Linux one on seeded batches; the web page and the
 # companion on Node (WebAssembly), with the page's tests in chromium,
@@ -49,6 +50,9 @@ preset clang
 
 stage "Clang, ASan + UBSan: core and companion"
 preset sanitize
+
+stage "Clang, ASan + UBSan on the software extended engine: core and companion, unit and end-to-end tests"
+preset sanitize-soft
 
 stage "Clang, ThreadSanitizer: the companion and its worker threads"
 preset tsan

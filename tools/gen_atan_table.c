@@ -41,11 +41,11 @@ int main(void) {
     emit(v, ",", comment);
   }
   printf("};\n\n");
-  printf("inline constexpr std::uint64_t kHalfPi[2] =\n");
+  printf("inline constexpr std::uint64_t kHalfPiFixed126[2] =\n");
   mpfr_const_pi(v, MPFR_RNDN);
   mpfr_div_2ui(v, v, 1, MPFR_RNDN);
   emit(v, ";", "pi / 2");
-  printf("inline constexpr std::uint64_t kPi[2] =\n");
+  printf("inline constexpr std::uint64_t kPiFixed126[2] =\n");
   mpfr_const_pi(v, MPFR_RNDN);
   emit(v, ";", "pi");
   mpfr_clear(v);

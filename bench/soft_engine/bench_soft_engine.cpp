@@ -6,7 +6,9 @@
 // moderate size over x = 1) and on pairs of any octant; "line" is one line of
 // the batch companion's work: twelve three-digit numbers read (a product and
 // a sum per digit), five square roots, forty products, sums and differences,
-// three quotients and one arctangent of q over 1. Not a test: run
+// three quotients and one arctangent of q over 1. Then each short way beside
+// the general path it stands in for, alternately on the same operands: the
+// figures the short ways state beside them (numeric/soft/*). Not a test: run
 // bench/soft_engine/run.sh, or build the bench_soft_engine target.
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "numeric/engine_soft.h"
+#include "numeric/soft/testing.h"
 #include "numeric/engine_x87_unit.h"
 
 namespace {
@@ -42,8 +45,8 @@ Operands Make(std::uint64_t seed) {
                         static_cast<std::uint16_t>(0x3FFF + static_cast<int>(rng() % 40) - 20)};
     o.a.push_back(a);
     o.b.push_back(b);
-    o.la.push_back(soft::ToLongDouble(a));
-    o.lb.push_back(soft::ToLongDouble(b));
+    o.la.push_back(soft::testing::ToLongDouble(a));
+    o.lb.push_back(soft::testing::ToLongDouble(b));
   }
   return o;
 }
@@ -96,7 +99,7 @@ soft::Value SoftLine(const soft::Value* a, const soft::Value* b, soft::Flags& f)
     acc = soft::Mul(acc, b[k + 1], f);
   }
   soft::Value r[5];
-  for (int k = 0; k < 5; ++k) r[k] = soft::Sqrt(soft::Abs(soft::Add(n[k], n[k + 5], f)), f);
+  for (int k = 0; k < 5; ++k) r[k] = soft::Sqrt(soft::testing::Abs(soft::Add(n[k], n[k + 5], f)), f);
   const soft::Value d0 = soft::Div(acc, r[0], f);
   const soft::Value d1 = soft::Div(r[1], r[2], f);
   const soft::Value q = soft::Div(soft::Add(d0, d1, f), soft::Mul(r[3], r[4], f), f);
@@ -148,6 +151,52 @@ void MeasureLines(const Operands& o) {
               Median(hard_ns), Median(soft_ns) / Median(hard_ns));
 }
 
+// A short way against the general path it stands in for, both in software,
+// alternately on the same operands.
+template <class Short, class General>
+void MeasureShortWay(const char* name, const Operands& o, Short short_op, General general_op) {
+  std::vector<double> short_ns, general_ns;
+  for (int round = 0; round < kRounds; ++round) {
+    std::uint64_t acc = 0;
+    soft::Flags flags;
+    auto t0 = Clock::now();
+    for (std::size_t i = 0; i < kBatch; ++i) acc += short_op(o.a[i], o.b[i], flags).significand;
+    auto t1 = Clock::now();
+    for (std::size_t i = 0; i < kBatch; ++i) acc += general_op(o.a[i], o.b[i], flags).significand;
+    auto t2 = Clock::now();
+    g_sink = acc + flags.bits;
+    short_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch);
+    general_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / kBatch);
+  }
+  std::printf("%-22s short %6.1f ns   general %6.1f ns   gain %5.2fx\n", name, Median(short_ns),
+              Median(general_ns), Median(general_ns) / Median(short_ns));
+}
+
+void MeasureShortWays(const Operands& o) {
+  namespace in = soft::internal;
+  MeasureShortWay("add, short way", o, soft::Add,
+                  [](soft::Value a, soft::Value b, soft::Flags& f) { return in::AddGeneral(a, b, false, f); });
+  MeasureShortWay("mul, short way", o, soft::Mul, in::MulGeneral);
+  MeasureShortWay("div, short way", o, soft::Div, in::DivGeneral);
+  MeasureShortWay(
+      "sqrt, short way", o, [](soft::Value a, soft::Value, soft::Flags& f) { return soft::Sqrt(a, f); },
+      [](soft::Value a, soft::Value, soft::Flags& f) { return in::SqrtGeneral(a, f); });
+  // The interior of the one rounding, inline, against its out-of-line part,
+  // on a's significand over b's as the guard bits, in a normal binade.
+  MeasureShortWay(
+      "round, inline interior", o,
+      [](soft::Value a, soft::Value b, soft::Flags& f) {
+        return in::RoundPack(0, a.sign_exponent, a.significand, b.significand, f);
+      },
+      [](soft::Value a, soft::Value b, soft::Flags& f) {
+        return in::RoundPackAtTheEnds(0, a.sign_exponent, a.significand, b.significand, f);
+      });
+  MeasureShortWay(
+      "atan2, first pass", o, soft::Atan2, [](soft::Value a, soft::Value b, soft::Flags& f) {
+        return soft::testing::Atan2From(a, b, f, soft::testing::kFirstLimbs, nullptr);
+      });
+}
+
 }  // namespace
 
 int main() {
@@ -164,5 +213,6 @@ int main() {
   Measure("atan2 any", o, soft::Atan2,
           [](long double a, long double b) { return numeric::x87::ArcTan2(a, b); });
   MeasureLines(o);
+  MeasureShortWays(o);
   return 0;
 }

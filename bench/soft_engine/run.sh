@@ -7,6 +7,6 @@ cxx=${1:-g++}
 out=${TMPDIR:-/tmp}/bench_soft_engine.$$
 trap 'rm -f "$out"' EXIT
 "$cxx" -std=c++20 -O2 -DNDEBUG -ffp-contract=off -fno-fast-math -frounding-math \
-  -I"$root" "$root/bench/soft_engine/bench_soft_engine.cpp" "$root/numeric/engine_soft.cpp" \
+  -I"$root" "$root/bench/soft_engine/bench_soft_engine.cpp" "$root"/numeric/soft/*.cpp \
   -o "$out"
 "$out"

@@ -29,8 +29,10 @@
 #include <limits>
 
 #include "numeric/engine_soft.h"
+#include "numeric/soft/testing.h"
 #include "report.h"
 #include "sweep_config.h"
+#include "tests/support/units_between.h"
 #include "tests/support/x87_ops.h"
 
 namespace sweep {
@@ -450,27 +452,14 @@ struct AtanCounts {
                 public_wrong = 0, first_pass_fell_through = 0;
 };
 
-// The distance of two finite results of one sign, in representable steps.
-std::uint64_t UnitsBetween(const x87::Image& a, Value b) {
-  if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) != 0) return ~std::uint64_t{0};
-  // Consecutive magnitudes have consecutive ordinals: denormals first, then
-  // 2^63 values per binade.
-  auto ordinal = [](int biased, std::uint64_t sig) {
-    return biased == 0 ? sig : (static_cast<std::uint64_t>(biased - 1) << 63) + sig;
-  };
-  // The ordinals wrap modulo 2^64, their difference too: the nearer way round
-  // is the distance of two results this close.
-  const std::uint64_t d = ordinal(a.sign_exponent & 0x7FFF, a.significand) -
-                          ordinal(Biased(b), b.significand);
-  return d < (std::uint64_t{0} - d) ? d : std::uint64_t{0} - d;
-}
+using test_support::UnitsBetween;
 
 // One pair: the soft result against MPFR, and the x87's against both.
 void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& printed) {
   const Reference ref = CorrectAtan2(y, x);
   soft::Flags f;
-  soft::detail::AtanTrace trace;
-  const Value got = soft::detail::Atan2From(y, x, f, first_limbs, &trace);
+  soft::testing::AtanTrace trace;
+  const Value got = soft::testing::Atan2From(y, x, f, first_limbs, &trace);
   const x87::Outcome hw = x87::Atan2(Image(y), Image(x));
   ++c.cases;
   c.tiny += (ref.flags & soft::kUnderflow) != 0;
@@ -482,7 +471,7 @@ void CheckPair(Value y, Value x, int first_limbs, AtanCounts& c, std::uint64_t& 
   c.wrong_flags += wrong_flags;
   soft::Flags fast_flags, public_flags;
   Value fast;
-  c.first_pass_fell_through += !soft::detail::Atan2Fast(y, x, fast_flags, fast);
+  c.first_pass_fell_through += !soft::testing::Atan2Fast(y, x, fast_flags, fast);
   const Value whole = soft::Atan2(y, x, public_flags);
   const bool public_wrong = !soft::SameBits(whole, ref.value) || public_flags.bits != ref.flags;
   c.public_wrong += public_wrong;
@@ -576,7 +565,7 @@ TEST(SoftEngineSweep, ArctangentIsCorrectlyRounded) {
       y = {s, Signed(r, target + (Biased(x) - 0x3FFF) + 0x3FFF)};
       if (Biased(y) < 1 || Biased(y) > 0x7FFE) continue;
     }
-    CheckPair(y, x, soft::detail::kFirstLimbs, c, printed);
+    CheckPair(y, x, soft::testing::kFirstLimbs, c, printed);
   }
   PrintCounts("soft atan2 against MPFR", seed, c, Seconds(start));
   EXPECT_GT(c.tiny, 0U);
@@ -651,7 +640,7 @@ TEST(SoftEngineSweep, ArctangentNextToHalfwayPoints) {
     };
     const Value vy = exact(best_p, false);
     const Value vx = exact(best_q, second_quadrant);
-    CheckPair(vy, vx, soft::detail::kFirstLimbs, usual, printed);
+    CheckPair(vy, vx, soft::testing::kFirstLimbs, usual, printed);
     CheckPair(vy, vx, 2, narrow, printed);
   }
   mpz_clears(num, den, a, p0, p1, q0, q1, t, limit, nullptr);
@@ -718,10 +707,10 @@ TEST(SoftEngineSweep, ArctangentFirstPassAgreesWithThePasses) {
     ++cases[mix];
     soft::Flags fast_flags, reference_flags;
     Value fast;
-    const bool settled = soft::detail::Atan2Fast(y, x, fast_flags, fast);
-    soft::detail::AtanTrace trace;
+    const bool settled = soft::testing::Atan2Fast(y, x, fast_flags, fast);
+    soft::testing::AtanTrace trace;
     const Value reference =
-        soft::detail::Atan2From(y, x, reference_flags, soft::detail::kFirstLimbs, &trace);
+        soft::testing::Atan2From(y, x, reference_flags, soft::testing::kFirstLimbs, &trace);
     if (!settled) {
       ++fell_through[mix];
       exact_handed_over += trace.exact_quotient;
@@ -786,9 +775,9 @@ TEST(SoftEngineSweep, ArctangentErrorBoundsHold) {
     // two words.
     for (const bool first_pass : {false, true}) {
       const int words = first_pass ? 2 : limbs;
-      const soft::detail::AtanApproximation a = first_pass
-                                                    ? soft::detail::Atan2FastApproximation(y, x)
-                                                    : soft::detail::Atan2Approximation(y, x, limbs);
+      const soft::testing::AtanApproximation a = first_pass
+                                                    ? soft::testing::Atan2FastApproximation(y, x)
+                                                    : soft::testing::Atan2Approximation(y, x, limbs);
       const mpfr_prec_t precision = 64 * words + 264;
       Mp my(64), mx(64), exact(precision), approx(precision), diff(precision);
       LoadExact(my.get(), y);

@@ -7,14 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
 
 #include "numeric/engine_soft.h"
+#include "numeric/extended.h"
+#include "numeric/soft/testing.h"
+#include "tests/support/units_between.h"
+
+#if defined(__unix__)
+#include <unistd.h>  // alarm
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "numeric/engine_x87_unit.h"
@@ -81,12 +90,12 @@ constexpr Value Pow2(int e) { return {kLead, static_cast<std::uint16_t>(0x3FFF +
 constexpr std::uint16_t I = soft::kInvalid, D = soft::kDenormal, Z = soft::kZeroDivide,
                         O = soft::kOverflow, U = soft::kUnderflow, P = soft::kInexact;
 
-// pi, pi/2, pi/4 and 3pi/4, rounded to nearest.
+// pi, pi/2, pi/4 and 3pi/4, rounded to nearest in the extended format.
 constexpr std::uint64_t kPiSignificand = 0xC90FDAA22168C235ULL;
-constexpr Value kPi{kPiSignificand, 0x4000};
-constexpr Value kHalfPi{kPiSignificand, 0x3FFF};
-constexpr Value kQuarterPi{kPiSignificand, 0x3FFE};
-constexpr Value kThreeQuartersPi{0x96CBE3F9990E91A8ULL, 0x4000};
+constexpr Value kExtendedPi{kPiSignificand, 0x4000};
+constexpr Value kExtendedHalfPi{kPiSignificand, 0x3FFF};
+constexpr Value kExtendedQuarterPi{kPiSignificand, 0x3FFE};
+constexpr Value kExtendedThreeQuartersPi{0x96CBE3F9990E91A8ULL, 0x4000};
 
 enum class Op { kAdd, kSub, kMul, kDiv, kSqrt, kAtan2 };
 
@@ -292,28 +301,28 @@ INSTANTIATE_TEST_SUITE_P(Exceptional, Operation, ::testing::ValuesIn(kExceptiona
 const Row kAtanExceptional[] = {
     {"ZeroOverPlusZero", Op::kAtan2, kZero, kZero, kZero, 0},
     {"MinusZeroOverPlusZero", Op::kAtan2, kMinusZero, kZero, kMinusZero, 0},
-    {"ZeroOverMinusZero", Op::kAtan2, kZero, kMinusZero, kPi, P},
-    {"MinusZeroOverMinusZero", Op::kAtan2, kMinusZero, kMinusZero, soft::Negate(kPi), P},
-    {"ZeroOverMinusOne", Op::kAtan2, kZero, kMinusOne, kPi, P},
+    {"ZeroOverMinusZero", Op::kAtan2, kZero, kMinusZero, kExtendedPi, P},
+    {"MinusZeroOverMinusZero", Op::kAtan2, kMinusZero, kMinusZero, soft::Negate(kExtendedPi), P},
+    {"ZeroOverMinusOne", Op::kAtan2, kZero, kMinusOne, kExtendedPi, P},
     {"ZeroOverADenormal", Op::kAtan2, kZero, kMinDenormal, kZero, D},
-    {"OneOverZero", Op::kAtan2, kOne, kZero, kHalfPi, P},
-    {"MinusOneOverMinusZero", Op::kAtan2, kMinusOne, kMinusZero, soft::Negate(kHalfPi), P},
-    {"DenormalOverZero", Op::kAtan2, kMinDenormal, kZero, kHalfPi, D | P},
-    {"InfinityOverInfinity", Op::kAtan2, kInf, kInf, kQuarterPi, P},
+    {"OneOverZero", Op::kAtan2, kOne, kZero, kExtendedHalfPi, P},
+    {"MinusOneOverMinusZero", Op::kAtan2, kMinusOne, kMinusZero, soft::Negate(kExtendedHalfPi), P},
+    {"DenormalOverZero", Op::kAtan2, kMinDenormal, kZero, kExtendedHalfPi, D | P},
+    {"InfinityOverInfinity", Op::kAtan2, kInf, kInf, kExtendedQuarterPi, P},
     {"MinusInfinityOverMinusInfinity", Op::kAtan2, kMinusInf, kMinusInf,
-     soft::Negate(kThreeQuartersPi), P},
-    {"InfinityOverOne", Op::kAtan2, kInf, kOne, kHalfPi, P},
-    {"InfinityOverADenormal", Op::kAtan2, kInf, kMinDenormal, kHalfPi, D | P},
+     soft::Negate(kExtendedThreeQuartersPi), P},
+    {"InfinityOverOne", Op::kAtan2, kInf, kOne, kExtendedHalfPi, P},
+    {"InfinityOverADenormal", Op::kAtan2, kInf, kMinDenormal, kExtendedHalfPi, D | P},
     {"OneOverInfinity", Op::kAtan2, kOne, kInf, kZero, 0},
     {"MinusOneOverInfinity", Op::kAtan2, kMinusOne, kInf, kMinusZero, 0},
     {"DenormalOverInfinity", Op::kAtan2, kMinDenormal, kInf, kZero, D},
-    {"OneOverMinusInfinity", Op::kAtan2, kOne, kMinusInf, kPi, P},
+    {"OneOverMinusInfinity", Op::kAtan2, kOne, kMinusInf, kExtendedPi, P},
     {"MinusDenormalOverMinusInfinity", Op::kAtan2, kMinusMinDenormal, kMinusInf,
-     soft::Negate(kPi), D | P},
-    {"OneOverOne", Op::kAtan2, kOne, kOne, kQuarterPi, P},
-    {"OneOverMinusOne", Op::kAtan2, kOne, kMinusOne, kThreeQuartersPi, P},
+     soft::Negate(kExtendedPi), D | P},
+    {"OneOverOne", Op::kAtan2, kOne, kOne, kExtendedQuarterPi, P},
+    {"OneOverMinusOne", Op::kAtan2, kOne, kMinusOne, kExtendedThreeQuartersPi, P},
     {"DenormalOverOne", Op::kAtan2, kMinDenormal, kOne, kMinDenormal, D | U | P},
-    {"DenormalOverMinusOne", Op::kAtan2, kMinDenormal, kMinusOne, kPi, D | P},
+    {"DenormalOverMinusOne", Op::kAtan2, kMinDenormal, kMinusOne, kExtendedPi, D | P},
     {"SmallestNormalOverThree", Op::kAtan2, kMinNormal, kThree, {0x2AAAAAAAAAAAAAABULL, 0}, U | P},
     {"TinyOverHugeUnderflowsToZero", Op::kAtan2, Pow2(-16000), Pow2(16000), kZero, U | P},
     {"OneOverHugeIsNotTiny", Op::kAtan2, kOne, Pow2(16000), Pow2(-16000), P},
@@ -321,8 +330,8 @@ const Row kAtanExceptional[] = {
     {"QuietNaNOverADenormal", Op::kAtan2, kQNaN, kMinDenormal, kQNaN, 0},
     {"LargerQuietNaNWins", Op::kAtan2, kQNaN, kQNaN2Negative, kQNaN2Negative, 0},
     {"OneOverAnUnnormal", Op::kAtan2, kOne, kUnnormal, kIndefinite, I},
-    {"HugeOverTinyNegativeIsHalfPi", Op::kAtan2, {kLead, 0x7FFE}, {kLead, 0x8001}, kHalfPi, P},
-    {"SmallestNormalOverMinusOneIsPi", Op::kAtan2, kMinNormal, kMinusOne, kPi, P},
+    {"HugeOverTinyNegativeIsHalfPi", Op::kAtan2, {kLead, 0x7FFE}, {kLead, 0x8001}, kExtendedHalfPi, P},
+    {"SmallestNormalOverMinusOneIsPi", Op::kAtan2, kMinNormal, kMinusOne, kExtendedPi, P},
 };
 INSTANTIATE_TEST_SUITE_P(AtanExceptional, Operation, ::testing::ValuesIn(kAtanExceptional), RowName{});
 
@@ -373,8 +382,8 @@ TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
     SCOPED_TRACE(r.name);
     for (const int first : {1, 2, 3, 5}) {
       soft::Flags f;
-      soft::detail::AtanTrace trace;
-      const Value got = soft::detail::Atan2From(r.a, r.b, f, first, &trace);
+      soft::testing::AtanTrace trace;
+      const Value got = soft::testing::Atan2From(r.a, r.b, f, first, &trace);
       EXPECT_TRUE(soft::SameBits(got, r.want) && f.bits == r.flags)
           << "from " << first << " words: " << Describe(r, got, f.bits);
       // The exact quotients take the short cut from any start, and only they.
@@ -384,7 +393,7 @@ TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
       if (first == 1 && !trace.exact_quotient && (r.want.sign_exponent & 0x7FFF) != 0) {
         EXPECT_GT(trace.passes, 1);
       }
-      if (first == soft::detail::kFirstLimbs) {
+      if (first == soft::testing::kFirstLimbs) {
         EXPECT_EQ(trace.passes, 1);
       }
       if (first == 2 && std::string(r.name).starts_with("NextToHalfway")) {
@@ -393,6 +402,36 @@ TEST(SoftAtan2, EveryStartingPrecisionGivesTheSameResult) {
     }
   }
 }
+
+// A first precision below one word starts at one, from where it doubles (from
+// none it would never grow, and the passes would never end). Run in a child
+// with a deadline where there is one, so that such a loop fails the test
+// instead of hanging the run.
+int WrongFromBelowOneWord() {
+  int wrong = 0;
+  for (const Row& r : kAtanValues) {
+    for (const int first : {0, -1, -64}) {
+      soft::Flags f;
+      soft::testing::AtanTrace trace;
+      const Value got = soft::testing::Atan2From(r.a, r.b, f, first, &trace);
+      wrong += !soft::SameBits(got, r.want) || f.bits != r.flags || trace.limbs < 1;
+    }
+  }
+  return wrong;
+}
+
+#if GTEST_HAS_DEATH_TEST && defined(__unix__)
+TEST(SoftAtan2DeathTest, NoWordsToStartWithStartFromOne) {
+  EXPECT_EXIT(
+      {
+        alarm(30);  // SIGALRM ends a child that never finishes
+        std::_Exit(WrongFromBelowOneWord() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#else
+TEST(SoftAtan2, NoWordsToStartWithStartFromOne) { EXPECT_EQ(WrongFromBelowOneWord(), 0); }
+#endif
 
 // Atan2's first pass, in two words: it settles the rows with their bits and
 // flags, and hands over, raising nothing, the pairs within about 2^-120 of a
@@ -406,7 +445,7 @@ TEST(SoftAtan2, FirstPassSettlesOrHandsOver) {
         name.starts_with("NextToHalfway") || name.starts_with("ExactQuotient");
     soft::Flags f;
     Value got{};
-    const bool settled = soft::detail::Atan2Fast(r.a, r.b, f, got);
+    const bool settled = soft::testing::Atan2Fast(r.a, r.b, f, got);
     EXPECT_EQ(settled, !next_to_a_boundary);
     if (settled) {
       EXPECT_TRUE(soft::SameBits(got, r.want) && f.bits == r.flags) << Describe(r, got, f.bits);
@@ -478,10 +517,10 @@ TEST_P(Comparison, OrdersAndFlagsAsTheUnit) {
   };
   const Predicate predicates[] = {
       {"==", soft::Equal, eq, r.quiet_flags},
-      {"!=", soft::NotEqual, !eq, r.quiet_flags},
-      {"<", soft::Less, lt, r.signalling_flags},
-      {"<=", soft::LessEqual, lt || eq, r.signalling_flags},
-      {">", soft::Greater, gt, r.signalling_flags},
+      {"!=", soft::testing::NotEqual, !eq, r.quiet_flags},
+      {"<", soft::testing::Less, lt, r.signalling_flags},
+      {"<=", soft::testing::LessEqual, lt || eq, r.signalling_flags},
+      {">", soft::testing::Greater, gt, r.signalling_flags},
       {">=", soft::GreaterEqual, gt || eq, r.signalling_flags},
   };
   for (const Predicate& p : predicates) {
@@ -584,30 +623,69 @@ TEST(SoftFlags, AreStickyAndOnlyEverSet) {
   EXPECT_EQ(f.bits, 0);
 }
 
-TEST(SoftFlags, HaveTheStatusWordBits) {
-#if defined(DIEDRE_TEST_HAS_X87)
-  static_assert(soft::kInvalid == numeric::x87::kInvalidFlag);
-  static_assert(soft::kDenormal == numeric::x87::kDenormalFlag);
-  static_assert(soft::kZeroDivide == numeric::x87::kZeroDivideFlag);
-  static_assert(soft::kOverflow == numeric::x87::kOverflowFlag);
-  static_assert(soft::kUnderflow == numeric::x87::kUnderflowFlag);
-  static_assert(soft::kInexact == numeric::x87::kInexactFlag);
-  static_assert(soft::kAllFlags == numeric::x87::kAllFlags);
+#if defined(DIEDRE_EXTENDED_ENGINE_SOFT)
+// On the software engine the start-up settings are the processor's own for
+// doubles, which the core's double path uses: rounding to nearest, and no
+// exception trapping where the C library can tell. Another rounding mode, or
+// a trap, is seen, and put right.
+TEST(SoftStartupSettings, AreTheProcessorsRoundingToNearestWithoutTraps) {
+  ASSERT_TRUE(numeric::AtStartupSettings());
+#if defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO)
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    if (std::fesetround(mode) != 0) continue;  // a mode the target lacks
+    EXPECT_FALSE(numeric::AtStartupSettings()) << "rounding mode " << mode;
+    numeric::EnsureStartupSettings();
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    EXPECT_TRUE(numeric::AtStartupSettings());
+  }
 #endif
-  EXPECT_EQ(soft::kInvalid | soft::kDenormal | soft::kZeroDivide | soft::kOverflow |
-                soft::kUnderflow | soft::kInexact,
-            0x3F);
+#if defined(__GLIBC__)
+  // No floating-point operation between the trap and its removal.
+  if (feenableexcept(FE_INVALID) != -1) {
+    const bool seen = !numeric::AtStartupSettings();
+    numeric::EnsureStartupSettings();
+    EXPECT_TRUE(seen) << "a trap on invalid";
+    EXPECT_EQ(fegetexcept(), 0);
+  }
+#endif
+  EXPECT_TRUE(numeric::AtStartupSettings());
+}
+#endif
+
+// The distance in units in the last place that the sweeps and the fuzzer
+// allow between two arctangents: one step across each boundary of the
+// encoding, none between a pseudo-denormal and the value it stands for.
+TEST(UnitsBetween, CountsRepresentableStepsAcrossTheBoundaries) {
+  struct Case {
+    const char* name;
+    Value a, b;
+    std::uint64_t units;
+  };
+  const Case cases[] = {
+      {"Same", kOne, kOne, 0},
+      {"NextUp", kOne, {kLead | 1, 0x3FFF}, 1},
+      {"BelowOneToOne", {kOnes, 0x3FFE}, kOne, 1},
+      {"LargestDenormalToSmallestNormal", {kOnes >> 1, 0}, kMinNormal, 1},
+      {"ZeroToSmallestDenormal", kZero, kMinDenormal, 1},
+      {"PseudoDenormalIsTheSmallestNormal", {kLead, 0}, kMinNormal, 0},
+      {"ABinadeApart", kOne, kTwo, std::uint64_t{1} << 63},
+      {"MinusOneToItsNeighbour", kMinusOne, {kLead | 2, 0xBFFF}, 2},
+      {"OppositeSignsAreFar", kOne, kMinusOne, ~std::uint64_t{0}},
+      {"AcrossTheRangeSaturates", kMinDenormal, kMax, ~std::uint64_t{0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(test_support::UnitsBetween(c.a, c.b), c.units) << c.name;
+    EXPECT_EQ(test_support::UnitsBetween(c.b, c.a), c.units) << c.name << ", the other way";
+  }
 }
 
 TEST(SoftSign, NegateAndAbsTouchTheSignBitOnly) {
-  soft::Flags f;
   EXPECT_TRUE(soft::SameBits(soft::Negate(kSNaN), {kSNaN.significand, 0xFFFF}));
   EXPECT_TRUE(soft::SameBits(soft::Negate(kZero), kMinusZero));
-  EXPECT_TRUE(soft::SameBits(soft::Abs(kMinusMinDenormal), kMinDenormal));
-  EXPECT_TRUE(soft::SameBits(soft::Abs(kMinusQNaN), kQNaN));
-  EXPECT_TRUE(soft::IsNaN(kSNaN) && soft::IsNaN(kIndefinite) && !soft::IsNaN(kInf) &&
-              !soft::IsNaN(kPseudoInfinity));
-  EXPECT_EQ(f.bits, 0);
+  EXPECT_TRUE(soft::SameBits(soft::testing::Abs(kMinusMinDenormal), kMinDenormal));
+  EXPECT_TRUE(soft::SameBits(soft::testing::Abs(kMinusQNaN), kQNaN));
+  EXPECT_TRUE(soft::testing::IsNaN(kSNaN) && soft::testing::IsNaN(kIndefinite) && !soft::testing::IsNaN(kInf) &&
+              !soft::testing::IsNaN(kPseudoInfinity));
 }
 
 #if defined(DIEDRE_SOFT_HAS_X87_LONG_DOUBLE)
@@ -616,17 +694,17 @@ TEST(SoftSign, NegateAndAbsTouchTheSignBitOnly) {
 TEST(SoftLongDouble, BridgeKeepsEveryBitAndMatchesTheCompiledArithmetic) {
   for (const Value v : {kOne, kMinusZero, kMinDenormal, kMax, kQNaN, kSNaN, kIndefinite,
                         Value{0xCCCCCCCCCCCCCCCDULL, 0x3FFB}}) {
-    EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(soft::ToLongDouble(v)), v)) << Hex(v);
+    EXPECT_TRUE(soft::SameBits(soft::testing::FromLongDouble(soft::testing::ToLongDouble(v)), v)) << Hex(v);
   }
-  EXPECT_EQ(soft::ToLongDouble(kThree), 3.0L);
+  EXPECT_EQ(soft::testing::ToLongDouble(kThree), 3.0L);
   volatile long double one = 1.0L, ten = 10.0L, two = 2.0L;
   soft::Flags f;
   const Value tenth = soft::Div(kOne, soft::FromInt64(10), f);
-  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(one / ten), tenth)) << Hex(tenth);
+  EXPECT_TRUE(soft::SameBits(soft::testing::FromLongDouble(one / ten), tenth)) << Hex(tenth);
   const Value root = soft::Sqrt(kTwo, f);
-  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(numeric::x87::Sqrt(two)), root)) << Hex(root);
+  EXPECT_TRUE(soft::SameBits(soft::testing::FromLongDouble(numeric::x87::Sqrt(two)), root)) << Hex(root);
   const Value sum = soft::Add(tenth, root, f);
-  EXPECT_TRUE(soft::SameBits(soft::FromLongDouble(one / ten + numeric::x87::Sqrt(two)), sum))
+  EXPECT_TRUE(soft::SameBits(soft::testing::FromLongDouble(one / ten + numeric::x87::Sqrt(two)), sum))
       << Hex(sum);
 }
 #endif

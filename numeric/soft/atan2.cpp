@@ -1,569 +1,15 @@
-// The extended unit in software. Each operation unpacks its operands once,
-// computes the exact result or enough of it (the significand with guard bits
-// and a sticky bit), rounds once and packs once.
-#include "numeric/engine_soft.h"
-#include "numeric/engine_soft_short.h"
-
+// FPATAN, correctly rounded: its method, its two evaluations and the
+// rounding test that chooses between them.
 #include <bit>
-#include <cstring>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
+#include "numeric/soft/pack.h"
+#include "numeric/soft/testing.h"
+
 namespace numeric::soft {
+namespace internal {
 
-// The short ways (numeric/engine_soft_short.h).
-using short_way::AddNormal;
-using short_way::CountLeadingZeros128;
-using short_way::MulNormal;
-using short_way::Normal;
-using short_way::RoundPackNormal;
-
-namespace {
-
-using short_way::u64;
-using short_way::u128;
-
-constexpr int kBias = 16383;
-constexpr int kMinExponent = 1 - kBias;  // of the smallest normal, 2^-16382
-constexpr int kMaxExponent = kBias;      // of the largest finite, below 2^16384
-constexpr u64 kLeadingBit = 0x8000000000000000ULL;
-constexpr u64 kQuietBit = 0x4000000000000000ULL;
-constexpr std::uint16_t kSign = 0x8000;
-
-enum class Kind { kZero, kFinite, kInfinity, kNaN, kUnsupported };
-
-// An operand unpacked. A finite one has its significand normalised (bit 63
-// set) and an exponent that may lie below kMinExponent for a denormal:
-// value = significand * 2^(exponent - 63).
-struct Unpacked {
-  Kind kind;
-  bool negative;
-  bool denormal;   // a denormal or pseudo-denormal operand
-  bool signaling;  // a NaN without its quiet bit
-  int exponent;
-  u64 significand;
-};
-
-Unpacked Unpack(Value v) {
-  Unpacked u{};
-  u.negative = (v.sign_exponent & kSign) != 0;
-  const int biased = v.sign_exponent & 0x7FFF;
-  const u64 s = v.significand;
-  if (biased == 0x7FFF) {
-    if ((s & kLeadingBit) == 0) {
-      u.kind = Kind::kUnsupported;  // pseudo-infinity, pseudo-NaN
-    } else if ((s << 1) == 0) {
-      u.kind = Kind::kInfinity;
-    } else {
-      u.kind = Kind::kNaN;
-      u.signaling = (s & kQuietBit) == 0;
-    }
-    u.significand = s;
-    return u;
-  }
-  if (biased == 0) {
-    if (s == 0) {
-      u.kind = Kind::kZero;
-      return u;
-    }
-    // A denormal, or a pseudo-denormal: both scaled as exponent field 1.
-    const int shift = std::countl_zero(s);
-    u.kind = Kind::kFinite;
-    u.denormal = true;
-    u.significand = s << shift;
-    u.exponent = kMinExponent - shift;
-    return u;
-  }
-  if ((s & kLeadingBit) == 0) {
-    u.kind = Kind::kUnsupported;  // unnormal
-    return u;
-  }
-  u.kind = Kind::kFinite;
-  u.significand = s;
-  u.exponent = biased - kBias;
-  return u;
-}
-
-constexpr std::uint16_t SignWord(bool negative) { return negative ? kSign : 0; }
-
-Value Zero(bool negative) { return {0, SignWord(negative)}; }
-Value Infinity(bool negative) { return {kLeadingBit, static_cast<std::uint16_t>(SignWord(negative) | 0x7FFF)}; }
-
-// x >> n with every bit shifted out ORed into bit 0, for any n >= 0.
-u128 ShiftRightJam(u128 x, int n) {
-  if (n <= 0) return x;
-  if (n >= 128) return x != 0 ? 1 : 0;
-  const u128 lost = x & ((u128{1} << n) - 1);
-  return (x >> n) | (lost != 0 ? 1 : 0);
-}
-
-// The one rounding. value = sig * 2^(exponent - 127) with bit 127 of sig set;
-// bit 0 may carry a sticky bit for anything below. Rounds to 64 bits, nearest
-// with ties to even, denormalises below 2^-16382, raises inexact, underflow
-// and overflow, and packs.
-Value RoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
-  const std::uint16_t sign = SignWord(negative);
-  auto round_up = [](u64 hi, u64 lo) {
-    return (lo >> 63) != 0 && ((lo << 1) != 0 || (hi & 1) != 0);
-  };
-  if (exponent < kMinExponent) {
-    // Tiny after rounding unless rounding to 64 bits with an unbounded
-    // exponent carries the value up to 2^-16382 itself.
-    bool tiny = true;
-    if (exponent == kMinExponent - 1) {
-      const u64 hi = static_cast<u64>(sig >> 64);
-      const u64 lo = static_cast<u64>(sig);
-      if (hi == ~u64{0} && round_up(hi, lo)) tiny = false;
-    }
-    sig = ShiftRightJam(sig, kMinExponent - exponent);
-    u64 hi = static_cast<u64>(sig >> 64);
-    const u64 lo = static_cast<u64>(sig);
-    if (round_up(hi, lo)) ++hi;  // at most 2^63: the smallest normal
-    if (lo != 0) {
-      flags.Raise(kInexact);
-      if (tiny) flags.Raise(kUnderflow);
-    }
-    const std::uint16_t biased = (hi & kLeadingBit) != 0 ? 1 : 0;
-    return {hi, static_cast<std::uint16_t>(sign | biased)};
-  }
-  u64 hi = static_cast<u64>(sig >> 64);
-  const u64 lo = static_cast<u64>(sig);
-  if (round_up(hi, lo)) {
-    ++hi;
-    if (hi == 0) {
-      hi = kLeadingBit;
-      ++exponent;
-    }
-  }
-  if (exponent > kMaxExponent) {
-    flags.Raise(kOverflow | kInexact);
-    return Infinity(negative);
-  }
-  if (lo != 0) flags.Raise(kInexact);
-  return {hi, static_cast<std::uint16_t>(sign | (exponent + kBias))};
-}
-
-// RoundPack for a non-zero sig that need not have bit 127 set:
-// value = sig * 2^(exponent - 127) still.
-Value NormaliseRoundPack(bool negative, int exponent, u128 sig, Flags& flags) {
-  const u64 hi = static_cast<u64>(sig >> 64);
-  const int shift = hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<u64>(sig));
-  return RoundPack(negative, exponent - shift, sig << shift, flags);
-}
-
-// A finite non-zero operand packed again: a pseudo-denormal comes out as the
-// unit writes it.
-Value Repack(const Unpacked& u, Flags& flags) {
-  return RoundPack(u.negative, u.exponent, u128{u.significand} << 64, flags);
-}
-
-// The quiet NaN that a NaN operand gives.
-Value Quiet(Value v) { return {v.significand | kQuietBit, v.sign_exponent}; }
-
-// The checks before the arithmetic of a two-operand instruction: unsupported
-// operands, then NaNs. True when they settled the result.
-bool NaNOrUnsupported(Value a, const Unpacked& ua, Value b, const Unpacked& ub, Flags& flags,
-                      Value& result) {
-  if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported) {
-    flags.Raise(kInvalid);
-    result = kIndefinite;
-    return true;
-  }
-  const bool a_nan = ua.kind == Kind::kNaN;
-  const bool b_nan = ub.kind == Kind::kNaN;
-  if (!a_nan && !b_nan) return false;
-  if ((a_nan && ua.signaling) || (b_nan && ub.signaling)) flags.Raise(kInvalid);
-  if (a_nan && b_nan) {
-    // The larger significand (a quiet NaN over a signalling one), the
-    // positive one on a tie.
-    if (a.significand != b.significand) {
-      result = Quiet(a.significand > b.significand ? a : b);
-    } else {
-      result = Quiet(ua.negative ? b : a);
-    }
-  } else {
-    result = Quiet(a_nan ? a : b);
-  }
-  return true;
-}
-
-Value Invalid(Flags& flags) {
-  flags.Raise(kInvalid);
-  return kIndefinite;
-}
-
-void DenormalOperands(const Unpacked& a, const Unpacked& b, Flags& flags) {
-  if (a.denormal || b.denormal) flags.Raise(kDenormal);
-}
-
-// a + b for finite non-zero a, b, with b's sign already flipped for a
-// subtraction.
-Value AddFinite(Unpacked a, Unpacked b, Flags& flags) {
-  // |a| >= |b|.
-  if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
-    std::swap(a, b);
-  }
-  // Significands at bit 126: room for the carry, and 63 guard bits.
-  const u128 big = u128{a.significand} << 63;
-  const u128 small = ShiftRightJam(u128{b.significand} << 63, a.exponent - b.exponent);
-  if (a.negative == b.negative) {
-    return NormaliseRoundPack(a.negative, a.exponent + 1, big + small, flags);
-  }
-  const u128 diff = big - small;
-  if (diff == 0) return Zero(false);  // exact cancellation: +0 at nearest
-  return NormaliseRoundPack(a.negative, a.exponent + 1, diff, flags);
-}
-
-[[gnu::noinline]] Value AddSigned(Value a, Value b, bool subtract, Flags& flags) {
-  Unpacked ua = Unpack(a);
-  Unpacked ub = Unpack(b);
-  Value result;
-  if (NaNOrUnsupported(a, ua, b, ub, flags, result)) return result;
-  if (subtract) ub.negative = !ub.negative;
-  if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
-    if (ua.kind == Kind::kInfinity && ub.kind == Kind::kInfinity && ua.negative != ub.negative) {
-      return Invalid(flags);
-    }
-    DenormalOperands(ua, ub, flags);
-    return Infinity(ua.kind == Kind::kInfinity ? ua.negative : ub.negative);
-  }
-  DenormalOperands(ua, ub, flags);
-  if (ua.kind == Kind::kZero && ub.kind == Kind::kZero) {
-    return Zero(ua.negative && ub.negative);
-  }
-  // x + 0 is x exactly, a denormal x included.
-  if (ub.kind == Kind::kZero) return Repack(ua, flags);
-  if (ua.kind == Kind::kZero) return Repack(ub, flags);
-  return AddFinite(ua, ub, flags);
-}
-
-}  // namespace
-
-
-Value Add(Value a, Value b, Flags& flags) {
-  Value result;
-  if (AddNormal(a, b, 0, flags, result)) return result;
-  return AddSigned(a, b, false, flags);
-}
-Value Sub(Value a, Value b, Flags& flags) {
-  Value result;
-  if (AddNormal(a, b, kSign, flags, result)) return result;
-  return AddSigned(a, b, true, flags);
-}
-
-namespace {
-
-// Every case of FMUL; out of line, so that the short way stays a leaf.
-[[gnu::noinline]] Value MulGeneral(Value a, Value b, Flags& flags) {
-  const Unpacked ua = Unpack(a);
-  const Unpacked ub = Unpack(b);
-  Value result;
-  if (NaNOrUnsupported(a, ua, b, ub, flags, result)) return result;
-  const bool negative = ua.negative != ub.negative;
-  const bool a_inf = ua.kind == Kind::kInfinity, b_inf = ub.kind == Kind::kInfinity;
-  const bool a_zero = ua.kind == Kind::kZero, b_zero = ub.kind == Kind::kZero;
-  if ((a_inf && b_zero) || (a_zero && b_inf)) return Invalid(flags);
-  DenormalOperands(ua, ub, flags);
-  if (a_inf || b_inf) return Infinity(negative);
-  if (a_zero || b_zero) return Zero(negative);
-  // The exact product, 127 or 128 bits.
-  const u128 p = u128{ua.significand} * ub.significand;
-  return NormaliseRoundPack(negative, ua.exponent + ub.exponent + 1, p, flags);
-}
-
-}  // namespace
-
-Value Mul(Value a, Value b, Flags& flags) {
-  Value result;
-  if (MulNormal(a, b, flags, result)) return result;
-  return MulGeneral(a, b, flags);
-}
-
-namespace {
-
-// The quotient of two significands in [1/2, 2) to 128 bits, with the
-// remainder as a sticky bit, and its leading bit at 127: a < b is shifted
-// one place more, which `lower` says.
-inline u128 DivideSignificands(u64 a, u64 b, bool& lower) {
-  lower = a < b;
-  const u128 n = u128{a} << (lower ? 64 : 63);
-  const u64 q_hi = static_cast<u64>(n / b);
-  const u128 r = static_cast<u128>(n - u128{q_hi} * b) << 64;  // the remainder < b, shifted
-  const u64 q_lo = static_cast<u64>(r / b);
-  const bool rest = r != u128{q_lo} * b;
-  return (u128{q_hi} << 64) | q_lo | (rest ? 1 : 0);
-}
-
-// Every case of FDIV, out of line.
-[[gnu::noinline]] Value DivGeneral(Value a, Value b, Flags& flags) {
-  const Unpacked ua = Unpack(a);
-  const Unpacked ub = Unpack(b);
-  Value result;
-  if (NaNOrUnsupported(a, ua, b, ub, flags, result)) return result;
-  const bool negative = ua.negative != ub.negative;
-  const bool a_inf = ua.kind == Kind::kInfinity, b_inf = ub.kind == Kind::kInfinity;
-  const bool a_zero = ua.kind == Kind::kZero, b_zero = ub.kind == Kind::kZero;
-  if ((a_inf && b_inf) || (a_zero && b_zero)) return Invalid(flags);
-  if (b_zero && !a_inf) {
-    flags.Raise(kZeroDivide);
-    return Infinity(negative);
-  }
-  DenormalOperands(ua, ub, flags);
-  if (a_inf || b_zero) return Infinity(negative);
-  if (a_zero || b_inf) return Zero(negative);
-  // The quotient of the significands in [1, 2) to 128 bits, the remainder as
-  // the sticky bit.
-  bool lower;
-  const u128 sig = DivideSignificands(ua.significand, ub.significand, lower);
-  return RoundPack(negative, ua.exponent - ub.exponent - (lower ? 1 : 0), sig, flags);
-}
-
-}  // namespace
-
-Value Div(Value a, Value b, Flags& flags) {
-  if (Normal(a) && Normal(b)) {
-    bool lower;
-    const u128 sig = DivideSignificands(a.significand, b.significand, lower);
-    const int biased = (a.sign_exponent & 0x7FFF) - (b.sign_exponent & 0x7FFF) + kBias - (lower ? 1 : 0);
-    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & kSign);
-    Value result;
-    if (RoundPackNormal(sign, biased, sig, flags, result)) return result;
-  }
-  return DivGeneral(a, b, flags);
-}
-
-namespace {
-
-// floor(sqrt(n)) and n - floor(sqrt(n))^2, digit by digit: the slow way, for
-// the operands the fast one does not take.
-std::pair<u128, u128> IntegerSqrtByDigits(u128 n) {
-  u128 root = 0;
-  u128 bit = u128{1} << 126;
-  while (bit > n) bit >>= 2;
-  while (bit != 0) {
-    if (n >= root + bit) {
-      n -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  return {root, n};
-}
-
-// 2^15 / sqrt((i + 1/2) / 256) for i = 64..255, truncated: the reciprocal
-// square root to about 8 bits on each 256th of [1/4, 1), computed by the
-// compiler.
-constexpr u64 IntegerSqrtConst(u64 v) {
-  u64 r = 0;
-  for (int b = 31; b >= 0; --b) {
-    const u64 c = r | (u64{1} << b);
-    if (c * c <= v) r = c;
-  }
-  return r;
-}
-struct ReciprocalSqrtTable {
-  std::uint16_t y[192];
-};
-constexpr ReciprocalSqrtTable MakeReciprocalSqrtTable() {
-  ReciprocalSqrtTable t{};
-  // 2^30 * 256 / (i + 1/2) = 2^39 / (2i + 1).
-  for (u64 i = 64; i < 256; ++i) t.y[i - 64] = static_cast<std::uint16_t>(IntegerSqrtConst((u64{1} << 39) / (2 * i + 1)));
-  return t;
-}
-constexpr ReciprocalSqrtTable kReciprocalSqrt = MakeReciprocalSqrtTable();
-
-// floor(sqrt(n)) and n - floor(sqrt(n))^2 for 2^126 <= n < 2^128, by
-// multiplications only. With A = (n >> 64) / 2^64 in [1/4, 1), Y = 1/sqrt(A)
-// is taken from the table and refined by three Newton steps
-// Y' = Y (3 - A Y^2) / 2 (each doubling the correct bits, 8 to some 60; all
-// in 62-bit fixed point, truncated); then S = A Y 2^64 is sqrt(n) to within
-// a few dozen units, one step S + (n - S^2) Y / 2^65 brings it within a
-// unit or two, and the exact remainder decides the last steps. The estimates
-// only make it fast: the root returned is the one whose remainder lies in
-// [0, 2 root], whatever they were.
-std::pair<u128, u128> IntegerSqrt(u128 n) {
-  const u64 a = static_cast<u64>(n >> 64);  // A 2^64, >= 2^62
-  u64 y = u64{kReciprocalSqrt.y[(a >> 56) - 64]} << 47;  // Y 2^62, Y in (1, 2]
-  for (int step = 0; step < 3; ++step) {
-    const u64 y2 = static_cast<u64>((u128{y} * y) >> 64);  // Y^2 2^60
-    const u64 ay2 = static_cast<u64>((u128{a} * y2) >> 64);  // A Y^2 2^60, near 2^60
-    const u64 e = (u64{3} << 60) - ay2;  // (3 - A Y^2) 2^60, in (2^60, 2^62)
-    y = static_cast<u64>((u128{y} * e) >> 61);
-  }
-  const u128 s0_wide = (u128{a} * y) >> 62;  // A Y 2^64
-  u64 s = (s0_wide >> 64) != 0 ? ~u64{0} : static_cast<u64>(s0_wide);
-  // One Newton step S + (n - S^2) / (2S), with 1/S = Y 2^-64 and y = Y 2^62,
-  // either way: S lies within a few dozen units of sqrt(n), on either side.
-  const u128 square = u128{s} * s;
-  const bool below = square <= n;
-  const u128 r = (below ? n - square : square - n) >> 16;
-  if ((r >> 64) != 0) return IntegerSqrtByDigits(n);  // not for any n: the estimate is closer
-  const u64 step = static_cast<u64>((u128{static_cast<u64>(r)} * y) >> (62 + 1 + 64 - 16));
-  if (below) {
-    s = step > ~u64{0} - s ? ~u64{0} : s + step;  // the root is below 2^64
-  } else {
-    s -= step;  // step < s, the root being above 2^63
-  }
-  // Mostly one too high by now: that step without a branch.
-  u128 root_square = u128{s} * s;
-  const u64 high = root_square > n ? 1 : 0;
-  s -= high;
-  root_square -= (2 * u128{s} + 1) & (u128{0} - high);  // (s + 1)^2 - (2s + 1)
-  while (root_square > n) {
-    root_square -= 2 * u128{s} - 1;  // (s - 1)^2
-    --s;
-  }
-  u128 rest = n - root_square;
-  while (rest > 2 * u128{s}) {  // (s + 1)^2 <= n
-    rest -= 2 * u128{s} + 1;
-    ++s;
-  }
-  return {s, rest};
-}
-
-}  // namespace
-
-namespace {
-
-// The root of a positive normal or denormal operand, value = significand *
-// 2^(exponent - 63) with the significand normalised. n = significand * 2^k
-// with k = 63 or 64 so that exponent - 63 - k is even; sqrt(n) lies in
-// [2^63, 2^64) and the value is sqrt(n) * 2^((exponent - 63 - k) / 2). The
-// root is never a tie: rest > root means above the half-way point. It is
-// always normal, and rounding up never carries: root = 2^64 - 1 with
-// rest > root would need n > 2^128 - 2^64.
-Value SqrtOfPositive(int exponent, u64 significand, Flags& flags) {
-  const int k = (exponent & 1) != 0 ? 64 : 63;
-  const auto [root, rest] = IntegerSqrt(u128{significand} << k);
-  const u64 up = rest > root ? 1 : 0;
-  flags.bits = static_cast<std::uint16_t>(flags.bits | (rest != 0 ? kInexact : 0));
-  const int biased = (exponent - 63 - k) / 2 + 63 + kBias;
-  return {static_cast<u64>(root) + up, static_cast<std::uint16_t>(biased)};
-}
-
-}  // namespace
-
-Value Sqrt(Value a, Flags& flags) {
-  if (Normal(a) && (a.sign_exponent & kSign) == 0) {
-    return SqrtOfPositive((a.sign_exponent & 0x7FFF) - kBias, a.significand, flags);
-  }
-  const Unpacked ua = Unpack(a);
-  switch (ua.kind) {
-    case Kind::kUnsupported:
-      return Invalid(flags);
-    case Kind::kNaN:
-      if (ua.signaling) flags.Raise(kInvalid);
-      return Quiet(a);
-    case Kind::kZero:
-      return a;  // sqrt(-0) = -0
-    case Kind::kInfinity:
-      return ua.negative ? Invalid(flags) : a;
-    case Kind::kFinite:
-      break;
-  }
-  if (ua.negative) return Invalid(flags);
-  DenormalOperands(ua, ua, flags);
-  return SqrtOfPositive(ua.exponent, ua.significand, flags);
-}
-
-namespace {
-
-// Ordering of two finite or infinite operands, zeros of both signs equal.
-Order OrderOf(const Unpacked& a, const Unpacked& b) {
-  auto magnitude_order = [](const Unpacked& x, const Unpacked& y) {
-    // -1, 0, 1 for |x| <, ==, > |y|.
-    auto rank = [](const Unpacked& u) {
-      return u.kind == Kind::kZero ? 0 : u.kind == Kind::kFinite ? 1 : 2;
-    };
-    if (rank(x) != rank(y)) return rank(x) < rank(y) ? -1 : 1;
-    if (x.kind != Kind::kFinite) return 0;
-    if (x.exponent != y.exponent) return x.exponent < y.exponent ? -1 : 1;
-    if (x.significand != y.significand) return x.significand < y.significand ? -1 : 1;
-    return 0;
-  };
-  if (a.kind == Kind::kZero && b.kind == Kind::kZero) return Order::kEqual;
-  if (a.negative != b.negative) {
-    if (a.kind == Kind::kZero) return b.negative ? Order::kGreater : Order::kLess;
-    if (b.kind == Kind::kZero) return a.negative ? Order::kLess : Order::kGreater;
-    return a.negative ? Order::kLess : Order::kGreater;
-  }
-  int m = magnitude_order(a, b);
-  if (a.negative) m = -m;
-  return m < 0 ? Order::kLess : m > 0 ? Order::kGreater : Order::kEqual;
-}
-
-Order CompareWith(Value a, Value b, bool signaling, Flags& flags) {
-  const Unpacked ua = Unpack(a);
-  const Unpacked ub = Unpack(b);
-  if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported) {
-    flags.Raise(kInvalid);
-    return Order::kUnordered;
-  }
-  const bool a_nan = ua.kind == Kind::kNaN, b_nan = ub.kind == Kind::kNaN;
-  if (a_nan || b_nan) {
-    if (signaling || (a_nan && ua.signaling) || (b_nan && ub.signaling)) flags.Raise(kInvalid);
-    return Order::kUnordered;
-  }
-  DenormalOperands(ua, ub, flags);
-  return OrderOf(ua, ub);
-}
-
-}  // namespace
-
-Order CompareQuiet(Value a, Value b, Flags& flags) { return CompareWith(a, b, false, flags); }
-Order CompareSignalling(Value a, Value b, Flags& flags) { return CompareWith(a, b, true, flags); }
-
-bool Equal(Value a, Value b, Flags& flags) { return CompareQuiet(a, b, flags) == Order::kEqual; }
-bool NotEqual(Value a, Value b, Flags& flags) { return CompareQuiet(a, b, flags) != Order::kEqual; }
-bool Less(Value a, Value b, Flags& flags) { return CompareSignalling(a, b, flags) == Order::kLess; }
-bool LessEqual(Value a, Value b, Flags& flags) {
-  const Order o = CompareSignalling(a, b, flags);
-  return o == Order::kLess || o == Order::kEqual;
-}
-bool Greater(Value a, Value b, Flags& flags) {
-  return CompareSignalling(a, b, flags) == Order::kGreater;
-}
-bool GreaterEqual(Value a, Value b, Flags& flags) {
-  const Order o = CompareSignalling(a, b, flags);
-  return o == Order::kGreater || o == Order::kEqual;
-}
-
-Value FromInt64(std::int64_t i) { return short_way::FromInt64(i); }
-
-Value FromDouble(double d, Flags& flags) {
-  // memcpy rather than std::bit_cast, which the C++ library of Debian's
-  // emscripten lacks.
-  u64 bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const u64 fraction = bits & ((u64{1} << 52) - 1);
-  const std::uint16_t sign = SignWord(negative);
-  if (biased == 0x7FF) {
-    if (fraction == 0) return Infinity(negative);
-    u64 s = kLeadingBit | (fraction << 11);
-    if ((s & kQuietBit) == 0) {
-      flags.Raise(kInvalid);
-      s |= kQuietBit;
-    }
-    return {s, static_cast<std::uint16_t>(sign | 0x7FFF)};
-  }
-  if (biased == 0) {
-    if (fraction == 0) return Zero(negative);
-    flags.Raise(kDenormal);
-    const int shift = std::countl_zero(fraction);
-    // value = fraction * 2^-1074; the leading bit goes to bit 63.
-    const int exponent = -1074 + 63 - shift;
-    return {fraction << shift, static_cast<std::uint16_t>(sign | (exponent + kBias))};
-  }
-  return {kLeadingBit | (fraction << 11), static_cast<std::uint16_t>(sign | (biased - 1023 + kBias))};
-}
-
-// ---------------------------------------------------------------------------
-// The arctangent, correctly rounded.
-//
 // Method. Let t = min(|y|, |x|) / max(|y|, |x|), in (0, 1]. Every finite
 // non-zero pair gives a = atan(t) and one of a, pi/2 - a, pi - a, pi/2 + a
 // (by which of |y|, |x| is larger and the sign of x), with the sign of y.
@@ -814,20 +260,20 @@ struct Table {
 const Table& FirstTable() {
   static const Table table = [] {
     Table t;
-    t.quarter_pi = QuarterPi(detail::kFirstLimbs);
-    t.atan_sixteenths.push_back(MakeFx(detail::kFirstLimbs));
-    for (u64 k = 1; k <= 16; ++k) t.atan_sixteenths.push_back(AtanRatio(detail::kFirstLimbs, k, 16));
+    t.quarter_pi = QuarterPi(testing::kFirstLimbs);
+    t.atan_sixteenths.push_back(MakeFx(testing::kFirstLimbs));
+    for (u64 k = 1; k <= 16; ++k) t.atan_sixteenths.push_back(AtanRatio(testing::kFirstLimbs, k, 16));
     return t;
   }();
   return table;
 }
 
 Fx QuarterPiAt(int f) {
-  return f == detail::kFirstLimbs ? FirstTable().quarter_pi : QuarterPi(f);
+  return f == testing::kFirstLimbs ? FirstTable().quarter_pi : QuarterPi(f);
 }
 
 Fx AtanSixteenthsAt(int f, u64 k) {
-  if (f == detail::kFirstLimbs) return FirstTable().atan_sixteenths[static_cast<std::size_t>(k)];
+  if (f == testing::kFirstLimbs) return FirstTable().atan_sixteenths[static_cast<std::size_t>(k)];
   return k == 0 ? MakeFx(f) : AtanRatio(f, k, 16);
 }
 
@@ -887,7 +333,7 @@ u128 Extract128(const Fx& v, int top) {
 Value RoundInexact(const Fx& v, int scale, bool negative, Flags& flags) {
   const int top = TopBit(v);
   const u128 sig = Extract128(v, top) | 1;
-  return RoundPack(negative, top - 64 * v.F() + scale, sig, flags);
+  return RoundPack(SignWord(negative), top - 64 * v.F() + scale + kBias, sig, flags);
 }
 
 // The Ziv test: the rounded result when both ends of the interval agree.
@@ -991,6 +437,10 @@ bool ExactTinyQuotient(const Unpacked& uy, const Unpacked& ux, int first_limbs, 
 //     eight terms; 1 / (1 + t k/128) from a 64-bit quotient and one Newton
 //     step. atan(k/128), pi/2 and pi come from numeric/atan_table.inc
 //     (tools/gen_atan_table.c, MPFR), each within half a unit.
+// Measured with bench/soft_engine ("atan2, first pass"), alternately on the
+// same pairs of any octant: 55 ns with it against 1,090 ns for the passes
+// alone; it settles all but some 2 in 1,000 of the sweep's random pairs
+// (tests/sweeps/engine_soft_sweep.cpp), the passes the rest.
 
 #include "numeric/atan_table.inc"
 
@@ -1098,7 +548,7 @@ FastApproximation FastEvaluate(const Unpacked& uy, const Unpacked& ux) {
     a = u_negative ? base - atan_u : base + atan_u;
     a_err = 8;
   }
-  const u128 half_pi = Words(kHalfPi), pi = Words(kPi);  // each within 1/2
+  const u128 half_pi = Words(kHalfPiFixed126), pi = Words(kPiFixed126);  // each within 1/2
   if (!ux.negative) {
     if (!y_larger) return {a, 0, a_err};
     return {half_pi - a, 0, a_err + 1};
@@ -1111,7 +561,7 @@ FastApproximation FastEvaluate(const Unpacked& uy, const Unpacked& ux) {
 Value RoundInexact126(u128 v, int scale, bool negative, Flags& flags) {
   const u64 hi = static_cast<u64>(v >> 64);
   const int lead = hi != 0 ? 64 + 63 - std::countl_zero(hi) : 63 - std::countl_zero(static_cast<u64>(v));
-  return RoundPack(negative, lead - kQ + scale, (v << (127 - lead)) | 1, flags);
+  return RoundPack(SignWord(negative), lead - kQ + scale + kBias, (v << (127 - lead)) | 1, flags);
 }
 
 // The Ziv test on the first pass, as RoundIfSettled.
@@ -1127,8 +577,11 @@ bool FastSettled(const FastApproximation& a, bool negative, Value& out, Flags& f
 }
 
 }  // namespace
+}  // namespace internal
 
-namespace detail {
+using namespace internal;
+
+namespace testing {
 
 bool Atan2Fast(Value y, Value x, Flags& flags, Value& out) {
   const Unpacked uy = Unpack(y);
@@ -1177,7 +630,8 @@ Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trac
     if (trace != nullptr) *trace = {1, first_limbs < 2 ? 2 : first_limbs, true};
     return result;
   }
-  for (int f = first_limbs;; f *= 2) {
+  // Doubling from at least one word: from none it would never grow.
+  for (int f = first_limbs < 1 ? 1 : first_limbs;; f *= 2) {
     const Approximation a =
         quarters != 0 ? Approximation{MulSmall(QuarterPiAt(f), quarters), 0} : Evaluate(uy, ux, f);
     if (trace != nullptr) {
@@ -1188,28 +642,12 @@ Value Atan2From(Value y, Value x, Flags& flags, int first_limbs, AtanTrace* trac
   }
 }
 
-}  // namespace detail
+}  // namespace testing
 
 Value Atan2(Value y, Value x, Flags& flags) {
   Value result;
-  if (detail::Atan2Fast(y, x, flags, result)) return result;
-  return detail::Atan2From(y, x, flags, detail::kFirstLimbs, nullptr);
+  if (testing::Atan2Fast(y, x, flags, result)) return result;
+  return testing::Atan2From(y, x, flags, testing::kFirstLimbs, nullptr);
 }
-
-#if defined(DIEDRE_SOFT_HAS_X87_LONG_DOUBLE)
-Value FromLongDouble(long double x) {
-  const extended::Bits b = extended::BitsOf(x);
-  return FromBits(b);
-}
-
-long double ToLongDouble(Value v) {
-  unsigned char image[sizeof(long double)] = {};
-  std::memcpy(image, &v.significand, 8);
-  std::memcpy(image + 8, &v.sign_exponent, 2);
-  long double x;
-  std::memcpy(&x, image, sizeof x);
-  return x;
-}
-#endif
 
 }  // namespace numeric::soft
