@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "cli/case_line.h"
-#include "cli/byte_bits.h"
 #include "cli/batch_stream.h"
+#include "cli/case_line.h"
+#include "numeric/byte_bits.h"
 #include "numeric/extended.h"
 
 namespace diedre::cli {
@@ -39,7 +39,7 @@ Cut CutLines(std::string_view lines, std::size_t most_lines, std::size_t most_by
   };
   std::size_t base = 0;
   for (; base + 16 <= n; base += 16) {
-    if (take(ByteBits16(p + base, '\n'), base)) return cut;
+    if (take(numeric::bytes::Match16(p + base, '\n').equal, base)) return cut;
   }
   for (; base < n; ++base) {  // the last bytes
     if (p[base] == '\n' && take(1, base)) return cut;

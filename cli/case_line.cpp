@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "cli/byte_bits.h"
+#include "numeric/byte_bits.h"
 #include "numeric/errors.h"
 #include "numeric/number_to_text.h"
 #include "numeric/text_to_number.h"
@@ -109,7 +109,7 @@ bool Process(const CoordinateTexts& texts, char separator, std::string& out, Com
 constexpr std::size_t kPaddedLineBytes = 1024;
 
 // The field separators among 16 bytes, one bit each, the first byte lowest.
-std::uint64_t SeparatorBits16(const char* p) { return ByteBits16(p, kFieldSeparator); }
+std::uint64_t SeparatorBits16(const char* p) { return numeric::bytes::Match16(p, kFieldSeparator).equal; }
 
 // The same among 64 bytes.
 std::uint64_t SeparatorBits64(const char* p) {

@@ -25,12 +25,7 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>  // part of every x86-64
-#elif defined(__aarch64__)
-#include <arm_neon.h>  // Advanced SIMD, part of every AArch64
-#endif
-
+#include "numeric/byte_bits.h"
 #include "numeric/real6_double.h"
 
 namespace numeric::fast {
@@ -65,6 +60,8 @@ inline constexpr Divisibility kByPowerOfFive[kMostDigits + 1] = {
     DivisibilityBy(125),   DivisibilityBy(625),    DivisibilityBy(3125),
     DivisibilityBy(15625), DivisibilityBy(78125),  DivisibilityBy(390625)};
 
+// The digits are read eight at a time as one word, the first in its low byte.
+static_assert(std::endian::native == std::endian::little, "Load8 puts the first byte lowest");
 inline std::uint64_t Load8(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
@@ -84,40 +81,6 @@ inline std::uint64_t LeadingDigits(std::uint64_t x, std::size_t n) {
   return x & 0xFFFFFFFF;
 }
 
-
-// Among the 16 bytes at p, one bit each, the first byte lowest: the digits
-// and the bytes equal to `separator`. SSE2 on x86-64, Advanced SIMD on
-// AArch64, one byte at a time elsewhere; the same bits from each.
-inline void ScanBytes16(const char* p, char separator, unsigned& digits, unsigned& separators) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  digits = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
-  separators =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator))));
-#elif defined(__aarch64__)
-  // Each matching byte (all ones) keeps the bit of its place within its
-  // half; the sum across each half of eight is then that half's eight bits.
-  static constexpr std::uint8_t kPlaceBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                  1, 2, 4, 8, 16, 32, 64, 128};
-  const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
-  const uint8x16_t places = vld1q_u8(kPlaceBits);
-  const uint8x16_t digit = vandq_u8(vcleq_u8(vsubq_u8(bytes, vdupq_n_u8('0')), vdupq_n_u8(9)), places);
-  const uint8x16_t equal = vandq_u8(
-      vceqq_u8(bytes, vdupq_n_u8(static_cast<std::uint8_t>(separator))), places);
-  digits = unsigned{vaddv_u8(vget_low_u8(digit))} | unsigned{vaddv_u8(vget_high_u8(digit))} << 8;
-  separators = unsigned{vaddv_u8(vget_low_u8(equal))} | unsigned{vaddv_u8(vget_high_u8(equal))} << 8;
-#else
-  digits = 0;
-  separators = 0;
-  for (unsigned i = 0; i < 16; ++i) {
-    const auto value = static_cast<unsigned char>(p[i] - '0');
-    digits |= unsigned{value <= 9} << i;
-    separators |= unsigned{p[i] == separator} << i;
-  }
-#endif
-}
 
 }  // namespace detail
 
@@ -150,11 +113,10 @@ inline bool PlainDecimal(std::string_view text, char separator, std::uint64_t& v
   // Bytes 0 to 15 from p lie inside the text and its padding. Sixteen bytes
   // at once rather than a loop over the digits, whose end no branch
   // prediction follows: the texts of a line come in every mixture of lengths.
-  unsigned digits = 0;
-  unsigned separators = 0;
-  detail::ScanBytes16(p, separator, digits, separators);
+  const bytes::Bits16 scanned = bytes::Match16(p, separator);
+  const unsigned digits = scanned.digits;
   const unsigned in_text = (1U << length) - 1;
-  const unsigned found = separators & in_text;
+  const unsigned found = scanned.equal & in_text;
   const std::size_t at = found != 0 ? static_cast<std::size_t>(std::countr_zero(found)) : length;
   const std::size_t fraction = found != 0 ? length - at - 1 : 0;
   // Digits and at most one separator, at least one digit, at most 8 digits

@@ -6,7 +6,10 @@
 namespace numeric {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;  // GCC and Clang both have it
+#ifndef __SIZEOF_INT128__  // GCC and Clang on 64-bit targets and WebAssembly
+#error "the digits are worked out in unsigned __int128"
+#endif
+__extension__ typedef unsigned __int128 u128;
 
 constexpr std::uint64_t kPow10_17 = 100'000'000'000'000'000ULL;
 constexpr std::uint64_t kPow10_18 = 1'000'000'000'000'000'000ULL;

@@ -7,11 +7,15 @@
 // applied to that layout.
 #pragma once
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "numeric/real6.h"
+
+// The fast paths' bounds take each double operation rounded once, to double.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in double (SSE2, not the x87)");
 
 namespace numeric::fast {
 

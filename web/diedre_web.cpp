@@ -17,6 +17,7 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -120,6 +121,9 @@ EMSCRIPTEN_KEEPALIVE char* diedre_input(std::size_t text_bytes) {
   g_input_ready = true;
   return g_input.data();
 }
+
+// The page writes the lengths little-endian (DataView), read here by memcpy.
+static_assert(std::endian::native == std::endian::little, "the lengths are read in the page's byte order");
 
 // 0 when the answer is the angle's text, 1 when it is an error's message.
 EMSCRIPTEN_KEEPALIVE int diedre_run(int separator) {

@@ -5,14 +5,15 @@
 #
 #   bench/cli/wine.sh [linux-build] [windows-build] [rounds]
 #
-# linux-build defaults to build/gcc and windows-build to build/windows, both
-# -O2 (RelWithDebInfo), so that the two compilers get the same options. The
+# linux-build defaults to build/gcc and windows-build to build/windows
+# (scripts/builds.sh), both -O2 (RelWithDebInfo), so that the two compilers get the same options. The
 # Windows time includes Wine's start of the program (about 0.05 to 0.2 s on
 # a warm server), as a user of the .exe under Wine would see it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-linux_build=${1:-build/gcc}
-windows_build=${2:-build/windows}
+. scripts/builds.sh
+linux_build=${1:-$diedre_native_build}
+windows_build=${2:-$diedre_windows_build}
 rounds=${3:-5}
 lines=1000000
 

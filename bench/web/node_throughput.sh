@@ -9,10 +9,11 @@
 #   bench/web/node_throughput.sh [native-build] [wasm-build] [lines] [soft-build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-native=${1:-build/gcc}/cli/diedre-cli
-companion=${2:-build/wasm}/cli/diedre-cli.js
+. scripts/builds.sh
+native=${1:-$diedre_native_build}/cli/diedre-cli
+companion=${2:-$diedre_wasm_build}/cli/diedre-cli.js
 lines=${3:-1000000}
-soft=${4:-build/soft}/cli/diedre-cli
+soft=${4:-$diedre_soft_build}/cli/diedre-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 tests/e2e/cli/cli_cases.py 20261225 "$lines" . >"$work/cases.txt"

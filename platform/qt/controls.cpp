@@ -148,6 +148,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (framed_ && following_.hasExpired(kFollowMs)) {
     // Over, however long ago nothing happened to the window: this event,
     // the user's move perhaps, is not acted on.
+    followed_up_ = true;
     window->removeEventFilter(this);
     return QScrollArea::eventFilter(watched, event);
   }
@@ -177,9 +178,14 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (framed_ && (done || corrections_ >= kMaxCorrections)) {
     // From here on the window is the user's to move.
+    followed_up_ = true;
     window->removeEventFilter(this);
   }
   return QScrollArea::eventFilter(watched, event);
+}
+
+bool TForm::FollowsWindowManager() const {
+  return shown_ && !followed_up_ && !(framed_ && following_.hasExpired(kFollowMs));
 }
 
 void TForm::PlaceOnScreen() {

@@ -42,6 +42,12 @@ class TForm : public QScrollArea {
   // form is first shown and again when its font changes.
   void FitLabels();
 
+  // Whether a move or resize of the window is still taken as the window
+  // manager's answer to the place asked for, and corrected: from the first
+  // showing until the short follow-up after framing is over, or ends early.
+  // Afterwards the window is the user's to move.
+  bool FollowsWindowManager() const;
+
  protected:
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -68,6 +74,7 @@ class TForm : public QScrollArea {
   // framed, a different answer from the window manager is corrected.
   QRect requested_;
   QElapsedTimer following_;
+  bool followed_up_ = false;  // ended early, or seen to be over
   int corrections_ = 0;
   static constexpr int kMaxCorrections = 2;
   static constexpr qint64 kFollowMs = 3000;

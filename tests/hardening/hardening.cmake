@@ -13,15 +13,13 @@ endif()
 set(_hardening_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 
-add_library(hardening_fuzz_checks STATIC ${_fuzz_dir}/fuzz_checks.cpp ${_fuzz_dir}/fuzz_checks.h)
-target_link_libraries(hardening_fuzz_checks PUBLIC diedre_numeric)
-diedre_target_options(hardening_fuzz_checks)
+include(${_fuzz_dir}/fuzz_checks.cmake)  # diedre_fuzz_checks, the fuzz targets' own
 
 # Each fuzz target's LLVMFuzzerTestOneInput, fed every file of its seed corpus
 # and of its regressions (every input that ever failed).
 function(hardening_replay name)
   add_executable(replay_${name} ${_fuzz_dir}/${name}_fuzz.cpp ${_hardening_dir}/replay_main.cpp)
-  target_link_libraries(replay_${name} PRIVATE hardening_fuzz_checks ${ARGN})
+  target_link_libraries(replay_${name} PRIVATE diedre_fuzz_checks ${ARGN})
   diedre_target_options(replay_${name})
   add_test(NAME hardening.replay.${name}
            COMMAND replay_${name} ${_fuzz_dir}/corpus/${name} ${_fuzz_dir}/regressions/${name})
@@ -41,7 +39,7 @@ if(NOT WIN32)  # the isolation tests run cases in child processes (fork)
     ${_hardening_dir}/isolation_test.cpp
     ${_hardening_dir}/long_input_test.cpp)
   target_include_directories(hardening_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(hardening_tests PRIVATE diedre_core hardening_fuzz_checks GTest::gtest)
+  target_link_libraries(hardening_tests PRIVATE diedre_core diedre_fuzz_checks GTest::gtest)
   diedre_target_options(hardening_tests)
   gtest_discover_tests(hardening_tests PROPERTIES LABELS hardening DISCOVERY_TIMEOUT 60)
 endif()

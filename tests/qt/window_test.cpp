@@ -246,11 +246,18 @@ void WindowTest::windowTheUsersAfterFollowUp() {
   QWindow* window = f.form().windowHandle();
   const Placement expected = ExpectedPlacement(f.form().devicePixelRatioF());
   QCOMPARE(f.form().frameGeometry(), expected.outer);
-  QTest::qWait(3500);  // longer than the follow-up lasts
+  // The follow-up is over by itself, a few seconds after framing.
+  QVERIFY(f.form().FollowsWindowManager());
+  QTRY_VERIFY_WITH_TIMEOUT(!f.form().FollowsWindowManager(), 15000);
   QSignalSpy moved(window, &QWindow::xChanged);
-  window->setPosition(window->position() + QPoint(30, 40));
-  QTRY_COMPARE(moved.size(), 1);  // the move has reached the window
-  QTest::qWait(200);              // a correction would come in this time
+  const QPoint users = window->position() + QPoint(30, 40);
+  window->setPosition(users);
+  QTRY_VERIFY(!moved.empty());  // the move has reached the window
+  // A correction is asked for while the move is handed to the window, queued
+  // behind it: once the events posted by then have run, it would have been
+  // asked, and the platform takes the window's new place at once.
+  QCoreApplication::sendPostedEvents();
+  QCOMPARE(window->position(), users);
   QCOMPARE(moved.size(), 1);
   QVERIFY(f.form().frameGeometry() != expected.outer);
   QCOMPARE(f.form().size(), expected.client);

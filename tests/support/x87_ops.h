@@ -4,7 +4,12 @@
 // the status word read after the instruction holds the flags of that
 // instruction alone. Every call runs under precision 64 bits, rounding to
 // nearest and all exceptions masked, and gives the caller's control word back.
-// x86 only.
+// Each asm pushes its operands onto the register stack itself and pops them
+// before it ends; it names the stack registers it needs ("st", and "st(1)"
+// where it pushes two) as clobbered, so that the compiler keeps none of its
+// own long doubles in them and leaves room for the pushes (GCC's rules for x87
+// asm operands). Without that, a caller holding seven long doubles in
+// registers overflows the eight-deep stack. x86 only.
 #pragma once
 
 #if !(defined(__x86_64__) || defined(__i386__))
@@ -73,7 +78,7 @@ inline Image Store(const Slot& s) {
         "fldcw %[old]"                                                                  \
         : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)                                    \
         : [a] "m"(sa), [b] "m"(sb), [cw] "m"(cw)                                        \
-        : "memory", "cc");                                                              \
+        : "memory", "cc", "st", "st(1)");                                                              \
     return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};                  \
   }
 
@@ -100,7 +105,7 @@ inline Outcome Atan2(const Image& y, const Image& x) {
       "fldcw %[old]"
       : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)
       : [y] "m"(sy), [x] "m"(sx), [cw] "m"(cw)
-      : "memory", "cc");
+      : "memory", "cc", "st", "st(1)");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
 }
 
@@ -119,7 +124,7 @@ inline Outcome Sqrt(const Image& a) {
       "fldcw %[old]"
       : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)
       : [a] "m"(sa), [cw] "m"(cw)
-      : "memory", "cc");
+      : "memory", "cc", "st");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
 }
 
@@ -148,7 +153,7 @@ inline Outcome Sqrt(const Image& a) {
         : [old] "+m"(old_cw), "=&a"(sw), [zf] "=&q"(zf), [pf] "=&q"(pf),        \
           [cf] "=&q"(cf)                                                       \
         : [a] "m"(sa), [b] "m"(sb), [cw] "m"(cw)                               \
-        : "memory", "cc");                                                     \
+        : "memory", "cc", "st", "st(1)");                                                     \
     return {zf != 0, pf != 0, cf != 0, static_cast<std::uint16_t>(sw & 0x3F)}; \
   }
 
@@ -168,7 +173,7 @@ inline Outcome FromInt64(std::int64_t i) {
       "fnclex"
       : [r] "=m"(sr), "=&a"(sw)
       : [i] "m"(i)
-      : "memory", "cc");
+      : "memory", "cc", "st");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
 }
 
@@ -187,7 +192,7 @@ inline Outcome FromDouble(std::uint64_t double_bits) {
       "fldcw %[old]"
       : [r] "=m"(sr), [old] "+m"(old_cw), "=&a"(sw)
       : [d] "m"(double_bits), [cw] "m"(cw)
-      : "memory", "cc");
+      : "memory", "cc", "st");
   return {detail::Store(sr), static_cast<std::uint16_t>(sw & 0x3F)};
 }
 

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "diedre/geometry.h"
 #include "numeric/errors.h"
@@ -26,8 +28,11 @@ using namespace numeric;
 #include "numeric/pow10_table.inc"
 }  // namespace images
 
-// A constant built at compile time from its image has that image: the x87
-// engine builds it by arithmetic, the software one by copying.
+// A constant built at compile time from its image (the x87 engine builds it
+// by arithmetic, the software one by copying) is the number the image stands
+// for, as the compiler reads the same number written in decimal: the long
+// double literal, rounded once to nearest. The tables themselves are what
+// their generator writes on MPFR (the test tables.pow10).
 template <std::size_t N>
 constexpr std::array<Extended, N> Values(const Bits (&b)[N]) {
   std::array<Extended, N> v{};
@@ -35,21 +40,39 @@ constexpr std::array<Extended, N> Values(const Bits (&b)[N]) {
   return v;
 }
 
+// The ten bytes of the x87 format, so that -0 is not +0.
+bool SameImage(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
 template <std::size_t N>
-void ExpectSameImages(const std::array<Extended, N>& values, const Bits (&b)[N], const char* table) {
+void ExpectNumbers(const std::array<Extended, N>& values, const long double (&numbers)[N], const char* table) {
   for (std::size_t i = 0; i < N; ++i) {
-    EXPECT_TRUE(numeric::SameBits(values[i].Bits(), b[i])) << table << "[" << i << "]";
-    EXPECT_TRUE(numeric::SameBits(Extended::FromBits(b[i]).Bits(), b[i])) << table << "[" << i << "]";
+    EXPECT_TRUE(SameImage(Ld(values[i]), numbers[i]))
+        << table << "[" << i << "]: " << testing_support::Hex(values[i]) << " against "
+        << testing_support::Hex(numbers[i]);
   }
 }
 
-TEST(Extended, ConstantsHaveTheirImages) {
+TEST(Extended, ConstantsAreTheNumbersTheirImagesStandFor) {
   constexpr auto small = Values(images::kPow10Small);
   constexpr auto medium = Values(images::kPow10Medium);
   constexpr auto large = Values(images::kPow10Large);
-  ExpectSameImages(small, images::kPow10Small, "small");
-  ExpectSameImages(medium, images::kPow10Medium, "medium");
-  ExpectSameImages(large, images::kPow10Large, "large");
+  constexpr long double kSmall[] = {
+    1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
+    1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+    1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+    1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
+  };
+  constexpr long double kMedium[] = {
+    1e0L, 1e32L, 1e64L, 1e96L, 1e128L, 1e160L, 1e192L, 1e224L,
+    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L,
+  };
+  constexpr long double kLarge[] = {
+    1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L,
+    1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
+  };
+  ExpectNumbers(small, kSmall, "10^k");
+  ExpectNumbers(medium, kMedium, "10^(32 j)");
+  ExpectNumbers(large, kLarge, "10^(512 j)");
   constexpr Bits kOthers[] = {
       {0, 0x0000},                      // +0
       {0, 0x8000},                      // -0
@@ -58,7 +81,9 @@ TEST(Extended, ConstantsHaveTheirImages) {
       {0xFFFFFFFFFFFFFFFFULL, 0x7FFE},  // the largest finite
       {0x8000000000000000ULL, 0x0001},  // the least normal
   };
-  ExpectSameImages(Values(kOthers), kOthers, "others");
+  using limits = std::numeric_limits<long double>;
+  const long double others[] = {0.0L, -0.0L, limits::infinity(), limits::denorm_min(), limits::max(), limits::min()};
+  ExpectNumbers(Values(kOthers), others, "others");
 }
 
 TEST(Extended, InvPiIsTheNearestToOneOverPi) {

@@ -62,19 +62,6 @@ inline long double Ld(const numeric::Extended& x) {
   return v;
 }
 
-inline std::string Hex(long double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%La", x);
-  return buf;
-}
-inline std::string Hex(const numeric::Extended& x) { return Hex(Ld(x)); }
-
-// A value read back through a volatile, so that the arithmetic under test runs
-// on the unit at run time and raises its flags there.
-inline long double Opaque(long double x) {
-  volatile long double v = x;
-  return v;
-}
 #elif LDBL_MANT_DIG == 113
 // Where long double is the 113-bit quad (AArch64), it holds every extended
 // value exactly, over the same exponents, and the product or sum of two
@@ -123,7 +110,11 @@ inline long double Ld(const numeric::Extended& x) {
   }
   return (b.sign_exponent & 0x8000) != 0 ? -v : v;
 }
+#else
+#error "the tests need long double to be the x87 format or the 113-bit quad"
+#endif
 
+// Either format prints exactly in hexadecimal.
 inline std::string Hex(long double x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%La", x);
@@ -131,13 +122,12 @@ inline std::string Hex(long double x) {
 }
 inline std::string Hex(const numeric::Extended& x) { return Hex(Ld(x)); }
 
+// A value read back through a volatile, so that the arithmetic under test runs
+// on the unit at run time and raises its flags there.
 inline long double Opaque(long double x) {
   volatile long double v = x;
   return v;
 }
-#else
-#error "the tests need long double to be the x87 format or the 113-bit quad"
-#endif
 
 // A coordinate as the window would give it: text through the conversion.
 inline numeric::Real6 R6(const char* text) { return numeric::TextToReal6(text, '.'); }

@@ -385,11 +385,28 @@ describe('the error message', () => {
       // Modal: the form takes no click.
       await page.mouse.click(20, 20);
       assert.equal(await dialogOpen(page), true);
+      // Once the box has closed (the focus is back on the button) and the
+      // last event of the gesture that closed it (a key's key-up, the OK
+      // button's click) has been through every handler, one task later: by
+      // then a second run that the gesture's events started on the button
+      // (a click from the key-up, a run a handler put off) has run.
+      await page.evaluate(() => {
+        window.closingSettled = false;
+        let closed = false;
+        let ended = false;
+        const settle = () => {
+          if (closed && ended) setTimeout(() => { window.closingSettled = true; });
+        };
+        document.getElementById('Erreur').addEventListener('close', () => { closed = true; settle(); }, { once: true });
+        const end = () => { ended = true; settle(); };
+        addEventListener('keyup', end, { once: true });
+        addEventListener('click', end, { once: true });
+      });
       await close(page);
       assert.equal(await dialogOpen(page), false);
       assert.equal(await focused(page), 'Calcul');
       // No second run from the key that closed it.
-      await new Promise((r) => setTimeout(r, 50));
+      await page.waitForFunction(() => window.closingSettled === true, { timeout: 10000 });
       assert.equal(await dialogOpen(page), false);
       assert.deepEqual(await values(page), before);
       assert.equal(await page.$$eval('img', (l) => l.length), images);
@@ -767,9 +784,19 @@ describe('accessibility and safety', () => {
     assert.match(facts.policy, /require-trusted-types-for 'script'/);
     // The policy holds: a script of another origin, an inline script and
     // markup put in as HTML are all refused.
+    // The image's error and the violations' events come in tasks of their
+    // own, in no set order: the answer once all of them have come, or what
+    // has come by a deadline that only a fault reaches.
     const refused = await page.evaluate(() => new Promise((resolve) => {
       const seen = [];
-      document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+      let failed = false;
+      const answer = () => resolve({ seen, ran: typeof window.ran, inline, html });
+      const settled = () => failed && seen.includes('img-src') && seen.includes('require-trusted-types-for');
+      document.addEventListener('securitypolicyviolation', (e) => {
+        seen.push(e.violatedDirective);
+        if (settled()) answer();
+      });
+      setTimeout(answer, 10000);
       const attempt = (what) => { try { what(); return 'accepted'; } catch (e) { return 'refused'; } };
       const inline = attempt(() => {
         const s = document.createElement('script');
@@ -778,7 +805,10 @@ describe('accessibility and safety', () => {
       });
       const html = attempt(() => document.body.insertAdjacentHTML('beforeend', '<b>x</b>'));
       const image = new Image();
-      image.onerror = () => setTimeout(() => resolve({ seen, ran: typeof window.ran, inline, html }), 50);
+      image.onerror = () => {
+        failed = true;
+        if (settled()) answer();
+      };
       image.src = 'http://192.0.2.1/x.png';
     }));
     assert.equal(refused.ran, 'undefined');

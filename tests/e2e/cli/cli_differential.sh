@@ -11,15 +11,16 @@
 #
 #   tests/e2e/cli/cli_differential.sh [linux-build] [other-build] [lines]
 #
-# linux-build defaults to build/gcc, other-build to build/windows, lines
-# (per separator) to 100000. The seed follows scripts/seed.sh:
+# linux-build defaults to build/gcc, other-build to build/windows
+# (scripts/builds.sh), lines (per separator) to 100000. The seed follows scripts/seed.sh:
 # DIEDRE_DIFF_SEED when set, a fixed one under CI=true, a new one otherwise;
 # it is printed in every case.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 . scripts/seed.sh
-linux_build=${1:-build/gcc}
-other_build=${2:-build/windows}
+. scripts/builds.sh
+linux_build=${1:-$diedre_native_build}
+other_build=${2:-$diedre_windows_build}
 lines=${3:-100000}
 args_per_separator=${DIEDRE_DIFF_ARGUMENT_RUNS:-100}
 

@@ -13,6 +13,7 @@ session of its own.
 import os
 import subprocess
 import sys
+import threading
 import time
 
 CAPTION = "Calcul de l'Angle de deux plans"
@@ -187,12 +188,22 @@ def find_all(role, deadline, accept=lambda node: True):
     return found
 
 
-def context_menu_items(wid, where):
+def popups(pid):
+    """The program's popups on the screen (its context menu): the X windows of
+    its process that are mapped and that no window manager frames."""
+    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", ""],
+                           capture_output=True, text=True).stdout.split()
+    return [w for w in found if "Override Redirect State: yes" in subprocess.run(
+        ["xwininfo", "-id", w], capture_output=True, text=True).stdout]
+
+
+def context_menu_items(wid, pid, where):
     """The items of the context menu that a right click at `where` (window
     pixels) opens, without their shortcuts; the menu is left open."""
     import pyatspi
     from gi.repository import GLib
     names = []
+    failed = []
 
     def on_focus(event):
         try:
@@ -202,14 +213,25 @@ def context_menu_items(wid, where):
         except Exception:
             pass
 
+    def open_menu():
+        # Down once the menu is on the screen: before, it would go to the box.
+        try:
+            xdotool("mousemove", "--window", wid, str(where[0]), str(where[1]), "click", "3")
+            wait_for(lambda: popups(pid), time.time() + 10, "the context menu to open")
+            xdotool("key", "Down")
+        except BaseException as e:  # SystemExit from wait_for too
+            failed.append(e)
+
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    opener = subprocess.Popen(["sh", "-c", "xdotool mousemove --window %s %d %d click 3 && "
-                               "sleep 0.5 && xdotool key Down" % (wid, where[0], where[1])])
+    opener = threading.Thread(target=open_menu)
+    opener.start()
     timeout = GLib.timeout_add(10000, lambda: pyatspi.Registry.stop())
     pyatspi.Registry.start()
     GLib.source_remove(timeout)
     pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
-    opener.wait(timeout=10)
+    opener.join(timeout=20)
+    if failed:
+        raise SystemExit(str(failed[0]))
     return names
 
 
@@ -250,7 +272,7 @@ def framed(program, shot):
         # application's windows for a screen reader: it is reached from the
         # item that takes the focus when Down is pressed in it.
         xa = find_box("x du point a", deadline)
-        names = context_menu_items(wid, (315 + 25, 30 + 12))
+        names = context_menu_items(wid, proc.pid, (315 + 25, 30 + 12))
         print("context menu:", names)
         for french in ("Annuler", "Rétablir", "Couper", "Copier", "Coller", "Supprimer",
                        "Tout sélectionner"):
@@ -258,7 +280,7 @@ def framed(program, shot):
         subprocess.run(["import", "-window", "root", shot], check=True, timeout=30)
         print("screenshot:", shot)
         xdotool("key", "Escape")
-        time.sleep(0.3)
+        wait_for(lambda: not popups(proc.pid), deadline, "Escape to close the context menu")
 
         # The French decimal separator.
         box = find_box("Angle dièdre", deadline)
@@ -448,7 +470,10 @@ def plain(program, shot):
         assert extents[0] - box_extents.x < box_extents.width // 2, \
             "the text of x du point a is not at its left: %r in %r" % (extents, box_extents)
 
-        time.sleep(0.3)
+        # The window as drawn: the program answered the questions above (the
+        # result read, the extents) from its event loop after it had painted
+        # the result, which the change of text had queued before them, and Qt
+        # sends what it paints to the X server at once.
         subprocess.run(["import", "-window", wid, shot], check=True, timeout=30)
         print("screenshot:", shot)
         assert proc.poll() is None, "the program ended by itself"

@@ -75,8 +75,21 @@ if [ -n "${DIEDRE_SCREENSHOTS:-}" ]; then
     for request in "$work"/*.request; do
       [ -f "$request" ] || continue
       name=$(basename "$request" .request)
-      sleep 0.3  # the last paint reaches the X server
-      import -window root "$DIEDRE_SCREENSHOTS/$name.png" && echo "screenshot: $DIEDRE_SCREENSHOTS/$name.png"
+      # The program has painted its windows (the driver waits for that
+      # before it asks); Wine hands what they hold to the X server when it
+      # next flushes them. The screen is kept once two captures in a row
+      # agree (without their time stamps), within 20 captures.
+      import -window root -strip "$work/screen-a.png" || true
+      for _ in $(seq 1 20); do
+        import -window root -strip "$work/screen-b.png" || break
+        cmp -s "$work/screen-a.png" "$work/screen-b.png" && break
+        mv "$work/screen-b.png" "$work/screen-a.png"
+      done
+      if [ -f "$work/screen-b.png" ] && mv "$work/screen-b.png" "$DIEDRE_SCREENSHOTS/$name.png"; then
+        cmp -s "$work/screen-a.png" "$DIEDRE_SCREENSHOTS/$name.png" || echo "screenshot $name: the screen still changed"
+        echo "screenshot: $DIEDRE_SCREENSHOTS/$name.png"
+      fi
+      rm -f "$work/screen-a.png"
       rm -f "$request"
       touch "$work/$name.done"
     done

@@ -97,10 +97,32 @@ void SetText(HWND hwnd, const std::wstring& text) {
   SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// Asks the script that runs the driver for a screenshot named `name`, and
-// waits for it.
-void Screenshot(const std::wstring& scratch, const wchar_t* name) {
+// Whether the visible windows of a thread, and their controls, have painted
+// all they were asked to: none has a part left to paint.
+bool Painted(DWORD thread) {
+  bool painted = true;
+  EnumThreadWindows(
+      thread,
+      [](HWND top, LPARAM state) -> BOOL {
+        const WNDENUMPROC check = [](HWND hwnd, LPARAM s) -> BOOL {
+          if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) *reinterpret_cast<bool*>(s) = false;
+          return TRUE;
+        };
+        check(top, state);
+        EnumChildWindows(top, check, state);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&painted));
+  return painted;
+}
+
+// Asks the script that runs the driver for a screenshot named `name` once
+// the program has painted its windows, and waits for it.
+void Screenshot(const std::wstring& scratch, const wchar_t* name, DWORD thread) {
   if (GetEnvironmentVariableW(L"DIEDRE_SCREENSHOTS", nullptr, 0) == 0) return;
+  if (!WaitFor([thread] { return Painted(thread); })) {
+    Fail("the program's windows were not painted for %s", Narrow(name).c_str());
+  }
   const std::wstring request = scratch + L"\\" + name + L".request", done = scratch + L"\\" + name + L".done";
   HANDLE f = CreateFileW(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
@@ -490,7 +512,7 @@ void KeysAndCalcul(const Program& p, const std::wstring& scratch) {
   SendKey(VK_SPACE);
   ExpectAngle(p, kStartupAngle, "Space on Calcul");
 
-  Screenshot(scratch, L"diedre-windows");
+  Screenshot(scratch, L"diedre-windows", p.thread);
 
   Step("a click on Calcul");
   SetText(p.Control(index::ed_Angl), L"");
@@ -648,7 +670,7 @@ void LongMessage(const Program& p, const std::wstring& scratch) {
     std::printf("long message: box %ld x %ld, its text %ld x %ld\n", outer.right - outer.left,
                 outer.bottom - outer.top, client.right, client.bottom);
   }
-  Screenshot(scratch, L"long-message");
+  Screenshot(scratch, L"long-message", p.thread);
   CloseBox(p, dialog);
   ExpectAngle(p, kStartupAngle, "after the long message");
   SetText(p.Control(index::ed_xa), L"20");
