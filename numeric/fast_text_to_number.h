@@ -12,7 +12,7 @@
 // below 2^53. Such a number is that whole number divided by an exact power of
 // ten, so the procedure's extended value is the quotient rounded once to 64
 // bits, inside the stored range. Anything else is left to the procedure
-// (numeric::plain::TextToReal6), which then gives the same errors in the same
+// (numeric::TextToReal6), which then gives the same errors in the same
 // order.
 //
 // The result is the stored value as a double: every Real6 is a double, and
@@ -126,7 +126,7 @@ inline void ScanBytes16(const char* p, char separator, unsigned& digits, unsigne
 inline constexpr std::size_t kTextPadding = 16;
 inline constexpr std::size_t kLongestText = 17;
 
-// True with the stored value as a double (see AsDouble), or false when the
+// True with the stored value as a double (see DoubleBitsOf), or false when the
 // text is not one that this path covers. At least kTextPadding bytes after
 // the text must be readable when it holds 1 to kLongestText bytes; what they
 // hold does not matter. Uses no extended-unit instruction, so it leaves the

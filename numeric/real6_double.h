@@ -36,20 +36,23 @@ inline double DoubleOfBits(std::uint64_t bits) {
   return d;
 }
 
-inline constexpr std::uint64_t AsDouble(std::uint64_t word) {
+// The double's bits of a stored value: of its six bytes read as a
+// little-endian word, or of the Real6 itself.
+inline constexpr std::uint64_t DoubleBitsOf(std::uint64_t word) {
   const std::uint64_t e = word & 0xFF;
   if (e == 0) return 0;
   return ((word >> 47) << 63) | ((e + kDoubleBiasShift) << kDoubleFractionBits) |
          (((word >> 8) & Real6::kFractionMask) << kDroppedBits);
 }
-inline constexpr std::uint64_t AsDouble(Real6 r) {
+inline constexpr std::uint64_t DoubleBitsOf(Real6 r) {
   std::uint64_t word = 0;
   for (int i = Real6::kSize - 1; i >= 0; --i) word = (word << 8) | r.bytes()[static_cast<std::size_t>(i)];
-  return AsDouble(word);
+  return DoubleBitsOf(word);
 }
 
-// The Real6 of such a double.
-inline Real6 FromDouble(std::uint64_t bits) {
+// The Real6 of such a double's bits (not a conversion of any double: the
+// bits must be those of a stored value, as DoubleBitsOf gives them).
+inline Real6 Real6OfDoubleBits(std::uint64_t bits) {
   const std::uint64_t e = (bits >> kDoubleFractionBits) & kDoubleExponentMask;
   if (e == 0) return Real6();
   return Real6::FromFields((bits >> 63) != 0, static_cast<std::uint8_t>(e - kDoubleBiasShift),
