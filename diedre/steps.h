@@ -62,12 +62,69 @@ inline constexpr Extended kOne = Extended::FromBits({0x8000000000000000ULL, 0x3F
 inline constexpr Extended kZero{};
 inline constexpr Extended kMinusOne = -kOne;
 
+// Each step that a store may decide is written as its decision, inline,
+// then the step in the unit, apart and not inlined (in_unit below): where
+// the store decides, the unit's code is not in the way, as a fallback of
+// fast_float's is not in the way of its fast path.
+namespace in_unit {
+template <class S>
+[[gnu::noinline]] typename S::Value Difference(typename S::Value a, typename S::Value b, S& s) {
+  return s.Store(s.X(a) - s.X(b));
+}
+template <class S>
+[[gnu::noinline]] typename S::Value Sum(typename S::Value a, typename S::Value b, S& s) {
+  return s.Store(s.X(a) + s.X(b));
+}
+template <class S>
+[[gnu::noinline]] typename S::Value RadToDeg(typename S::Value r, S& s) {
+  // 1. The product by 180 is exact.
+  InUnit t = s.X(r) * s.X(s.Constant(numeric::k180));
+  // 2. Then by 1/pi; the routine never divides by pi.
+  t = t * kInvPi;
+  // 3. Stored.
+  return s.Store(t);
+}
+template <class S>
+[[gnu::noinline]] typename S::Value Norm(const typename S::Vector& v, S& s) {
+  // 1-3. The sum of the squares, in extended precision.
+  InUnit t = s.X(v.x) * s.X(v.x);
+  t = s.X(v.y) * s.X(v.y) + t;
+  t = s.X(v.z) * s.X(v.z) + t;
+  // 4. The sum is never stored between the steps; only the root is.
+  t = Sqrt(t);
+  s.Check(t);
+  return s.Store(t);
+}
+template <class S>
+[[gnu::noinline]] typename S::Value CrossTerm(typename S::Value a, typename S::Value b,
+                                              typename S::Value c, typename S::Value d, S& s) {
+  return s.Store(s.X(a) * s.X(b) - s.X(c) * s.X(d));
+}
+template <class S>
+[[gnu::noinline]] typename S::Value Dot(const typename S::Vector& u, const typename S::Vector& v,
+                                        S& s) {
+  // 1-4.
+  InUnit t = s.X(u.x) * s.X(v.x);
+  t = s.X(u.y) * s.X(v.y) + t;
+  t = s.X(u.z) * s.X(v.z) + t;
+  return s.Store(t);
+}
+template <class S>
+[[gnu::noinline]] typename S::Value Cosine(typename S::Value d, typename S::Value nv,
+                                           typename S::Value nu, S& s) {
+  const InUnit p = s.X(nv) * s.X(nu);
+  const InUnit q = s.X(d) / p;
+  s.Check(q);
+  return s.Store(q);
+}
+}  // namespace in_unit
+
 // A difference of two stored values, stored.
 template <class S>
 typename S::Value Difference(typename S::Value a, typename S::Value b, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kDifference>{}, out, a, b)) return out;
-  return s.Store(s.X(a) - s.X(b));
+  return in_unit::Difference(a, b, s);
 }
 
 // A sum of two stored values, stored.
@@ -75,7 +132,7 @@ template <class S>
 typename S::Value Sum(typename S::Value a, typename S::Value b, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kSum>{}, out, a, b)) return out;
-  return s.Store(s.X(a) + s.X(b));
+  return in_unit::Sum(a, b, s);
 }
 
 // Radians to degrees: r * 180, then times the extended number nearest to 1/pi.
@@ -83,12 +140,7 @@ template <class S>
 typename S::Value RadToDeg(typename S::Value r, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kRadToDeg>{}, out, r)) return out;
-  // 1. The product by 180 is exact.
-  InUnit t = s.X(r) * s.X(s.Constant(numeric::k180));
-  // 2. Then by 1/pi; the routine never divides by pi.
-  t = t * kInvPi;
-  // 3. Stored.
-  return s.Store(t);
+  return in_unit::RadToDeg(r, s);
 }
 
 // arctan(sqrt(1 - x*x) / x), for the cosine x (see ArcCosRaw in geometry.h).
@@ -125,14 +177,7 @@ template <class S>
 typename S::Value Norm(const typename S::Vector& v, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kNorm>{}, out, v)) return out;
-  // 1-3. The sum of the squares, in extended precision.
-  InUnit t = s.X(v.x) * s.X(v.x);
-  t = s.X(v.y) * s.X(v.y) + t;
-  t = s.X(v.z) * s.X(v.z) + t;
-  // 4. The sum is never stored between the steps; only the root is.
-  t = Sqrt(t);
-  s.Check(t);
-  return s.Store(t);
+  return in_unit::Norm(v, s);
 }
 
 // a b - c d: each component of a cross product is rounded once, both
@@ -142,7 +187,7 @@ typename S::Value CrossTerm(typename S::Value a, typename S::Value b, typename S
                             typename S::Value d, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kCrossTerm>{}, out, a, b, c, d)) return out;
-  return s.Store(s.X(a) * s.X(b) - s.X(c) * s.X(d));
+  return in_unit::CrossTerm(a, b, c, d, s);
 }
 
 // u x v, component by component.
@@ -156,11 +201,7 @@ template <class S>
 typename S::Value Dot(const typename S::Vector& u, const typename S::Vector& v, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kDot>{}, out, u, v)) return out;
-  // 1-4.
-  InUnit t = s.X(u.x) * s.X(v.x);
-  t = s.X(u.y) * s.X(v.y) + t;
-  t = s.X(u.z) * s.X(v.z) + t;
-  return s.Store(t);
+  return in_unit::Dot(u, v, s);
 }
 
 // The cosine of the angle between u and v from their dot product d and their
@@ -169,10 +210,7 @@ template <class S>
 typename S::Value Cosine(typename S::Value d, typename S::Value nv, typename S::Value nu, S& s) {
   typename S::Value out{};
   if (s.Decide(StepTag<Step::kCosine>{}, out, d, nv, nu)) return out;
-  const InUnit p = s.X(nv) * s.X(nu);
-  const InUnit q = s.X(d) / p;
-  s.Check(q);
-  return s.Store(q);
+  return in_unit::Cosine(d, nv, nu, s);
 }
 
 // The angle between u and v in degrees, in [0, 180]; 0 when either is zero.
