@@ -79,7 +79,7 @@ static_assert(kInvPiBits.sign_exponent == 0x3FFD, "1/pi's significand times 2^-6
 template <class Tally = NoTally>
 class DoubleStore {
  public:
-  using Value = DoubleBits;
+  using Stored = DoubleBits;
   using Vector = DoubleVector;
 
   // ------------------------------------------------ the unit, where the bounds cannot decide

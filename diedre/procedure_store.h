@@ -15,7 +15,7 @@ namespace diedre {
 
 class ProcedureStore {
  public:
-  using Value = Real6;
+  using Stored = Real6;
   using Vector = TVector;
 
   explicit ProcedureStore(ExtendedContext& unit) : unit_(unit) {}

@@ -21,15 +21,15 @@
 // in one place, its store, and falls back in one place, here.
 //
 // A policy provides:
-//   using Value, Vector                  a stored value; three of them, x y z
-//   InUnit X(Value)                      the stored value, exactly, in the unit
-//   Value Store(const Extended&)         the store's rounding (and range test)
+//   using Stored, Vector                 a stored value; three of them, x y z
+//   InUnit X(Stored)                     the stored value, exactly, in the unit
+//   Stored Store(const Extended&)        the store's rounding (and range test)
 //   void Check(const Extended&)          the unit's errors so far, where the
 //                                        procedure checks them
-//   Value Read(std::string_view, char)   one box, converted and stored
-//   Value Constant(Real6)                a stored constant
-//   bool IsZero(Value), IsMinusOne(Value), IsNegative(Value)
-//   bool Decide(StepTag<k>, Value& out, operands...)
+//   Stored Read(std::string_view, char)  one box, converted and stored
+//   Stored Constant(Real6)               a stored constant
+//   bool IsZero(Stored), IsMinusOne(Stored), IsNegative(Stored)
+//   bool Decide(StepTag<k>, Stored& out, operands...)
 #pragma once
 
 #include <cstddef>
@@ -68,15 +68,15 @@ inline constexpr Extended kMinusOne = -kOne;
 // fast_float's is not in the way of its fast path.
 namespace in_unit {
 template <class S>
-[[gnu::noinline]] typename S::Value Difference(typename S::Value a, typename S::Value b, S& s) {
+[[gnu::noinline]] typename S::Stored Difference(typename S::Stored a, typename S::Stored b, S& s) {
   return s.Store(s.X(a) - s.X(b));
 }
 template <class S>
-[[gnu::noinline]] typename S::Value Sum(typename S::Value a, typename S::Value b, S& s) {
+[[gnu::noinline]] typename S::Stored Sum(typename S::Stored a, typename S::Stored b, S& s) {
   return s.Store(s.X(a) + s.X(b));
 }
 template <class S>
-[[gnu::noinline]] typename S::Value RadToDeg(typename S::Value r, S& s) {
+[[gnu::noinline]] typename S::Stored RadToDeg(typename S::Stored r, S& s) {
   // 1. The product by 180 is exact.
   InUnit t = s.X(r) * s.X(s.Constant(numeric::k180));
   // 2. Then by 1/pi; the routine never divides by pi.
@@ -85,7 +85,7 @@ template <class S>
   return s.Store(t);
 }
 template <class S>
-[[gnu::noinline]] typename S::Value Norm(const typename S::Vector& v, S& s) {
+[[gnu::noinline]] typename S::Stored Norm(const typename S::Vector& v, S& s) {
   // 1-3. The sum of the squares, in extended precision.
   InUnit t = s.X(v.x) * s.X(v.x);
   t = s.X(v.y) * s.X(v.y) + t;
@@ -96,12 +96,12 @@ template <class S>
   return s.Store(t);
 }
 template <class S>
-[[gnu::noinline]] typename S::Value CrossTerm(typename S::Value a, typename S::Value b,
-                                              typename S::Value c, typename S::Value d, S& s) {
+[[gnu::noinline]] typename S::Stored CrossTerm(typename S::Stored a, typename S::Stored b,
+                                              typename S::Stored c, typename S::Stored d, S& s) {
   return s.Store(s.X(a) * s.X(b) - s.X(c) * s.X(d));
 }
 template <class S>
-[[gnu::noinline]] typename S::Value Dot(const typename S::Vector& u, const typename S::Vector& v,
+[[gnu::noinline]] typename S::Stored Dot(const typename S::Vector& u, const typename S::Vector& v,
                                         S& s) {
   // 1-4.
   InUnit t = s.X(u.x) * s.X(v.x);
@@ -110,8 +110,8 @@ template <class S>
   return s.Store(t);
 }
 template <class S>
-[[gnu::noinline]] typename S::Value Cosine(typename S::Value d, typename S::Value nv,
-                                           typename S::Value nu, S& s) {
+[[gnu::noinline]] typename S::Stored Cosine(typename S::Stored d, typename S::Stored nv,
+                                           typename S::Stored nu, S& s) {
   const InUnit p = s.X(nv) * s.X(nu);
   const InUnit q = s.X(d) / p;
   s.Check(q);
@@ -121,24 +121,24 @@ template <class S>
 
 // A difference of two stored values, stored.
 template <class S>
-typename S::Value Difference(typename S::Value a, typename S::Value b, S& s) {
-  typename S::Value out{};
+typename S::Stored Difference(typename S::Stored a, typename S::Stored b, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kDifference>{}, out, a, b)) return out;
   return in_unit::Difference(a, b, s);
 }
 
 // A sum of two stored values, stored.
 template <class S>
-typename S::Value Sum(typename S::Value a, typename S::Value b, S& s) {
-  typename S::Value out{};
+typename S::Stored Sum(typename S::Stored a, typename S::Stored b, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kSum>{}, out, a, b)) return out;
   return in_unit::Sum(a, b, s);
 }
 
 // Radians to degrees: r * 180, then times the extended number nearest to 1/pi.
 template <class S>
-typename S::Value RadToDeg(typename S::Value r, S& s) {
-  typename S::Value out{};
+typename S::Stored RadToDeg(typename S::Stored r, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kRadToDeg>{}, out, r)) return out;
   return in_unit::RadToDeg(r, s);
 }
@@ -147,7 +147,7 @@ typename S::Value RadToDeg(typename S::Value r, S& s) {
 // Always in the unit: its square root and quotient go on unstored to the
 // arctangent.
 template <class S>
-typename S::Value ArcCosRaw(typename S::Value x, S& s) {
+typename S::Stored ArcCosRaw(typename S::Stored x, S& s) {
   // 1. A cosine of exactly 0 gives the stored pi/2, without computation.
   if (s.IsZero(x)) return s.Constant(numeric::kStoredHalfPi);
   // 2. t = x * x; t = 1 - t; t = sqrt(t); q = t / x; arctan(q), stored.
@@ -166,7 +166,7 @@ typename S::Value ArcCosRaw(typename S::Value x, S& s) {
 
 // Degrees from a cosine: 180 for exactly -1, else RadToDeg(ArcCosRaw(x)).
 template <class S>
-typename S::Value CosToDeg(typename S::Value x, S& s) {
+typename S::Stored CosToDeg(typename S::Stored x, S& s) {
   // 1. Exactly -1 is 180, by its constant.
   if (s.IsMinusOne(x)) return s.Constant(numeric::k180);
   // 2. Each routine's result is stored when it is passed on.
@@ -174,8 +174,8 @@ typename S::Value CosToDeg(typename S::Value x, S& s) {
 }
 
 template <class S>
-typename S::Value Norm(const typename S::Vector& v, S& s) {
-  typename S::Value out{};
+typename S::Stored Norm(const typename S::Vector& v, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kNorm>{}, out, v)) return out;
   return in_unit::Norm(v, s);
 }
@@ -183,9 +183,9 @@ typename S::Value Norm(const typename S::Vector& v, S& s) {
 // a b - c d: each component of a cross product is rounded once, both
 // products and their difference staying extended until the store.
 template <class S>
-typename S::Value CrossTerm(typename S::Value a, typename S::Value b, typename S::Value c,
-                            typename S::Value d, S& s) {
-  typename S::Value out{};
+typename S::Stored CrossTerm(typename S::Stored a, typename S::Stored b, typename S::Stored c,
+                            typename S::Stored d, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kCrossTerm>{}, out, a, b, c, d)) return out;
   return in_unit::CrossTerm(a, b, c, d, s);
 }
@@ -198,8 +198,8 @@ typename S::Vector Cross(const typename S::Vector& u, const typename S::Vector& 
 }
 
 template <class S>
-typename S::Value Dot(const typename S::Vector& u, const typename S::Vector& v, S& s) {
-  typename S::Value out{};
+typename S::Stored Dot(const typename S::Vector& u, const typename S::Vector& v, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kDot>{}, out, u, v)) return out;
   return in_unit::Dot(u, v, s);
 }
@@ -207,27 +207,27 @@ typename S::Value Dot(const typename S::Vector& u, const typename S::Vector& v, 
 // The cosine of the angle between u and v from their dot product d and their
 // lengths: p = |v| * |u|; c = d / p, stored and not clamped.
 template <class S>
-typename S::Value Cosine(typename S::Value d, typename S::Value nv, typename S::Value nu, S& s) {
-  typename S::Value out{};
+typename S::Stored Cosine(typename S::Stored d, typename S::Stored nv, typename S::Stored nu, S& s) {
+  typename S::Stored out{};
   if (s.Decide(StepTag<Step::kCosine>{}, out, d, nv, nu)) return out;
   return in_unit::Cosine(d, nv, nu, s);
 }
 
 // The angle between u and v in degrees, in [0, 180]; 0 when either is zero.
 template <class S>
-typename S::Value Angle(const typename S::Vector& u, const typename S::Vector& v, S& s) {
+typename S::Stored Angle(const typename S::Vector& u, const typename S::Vector& v, S& s) {
   // 1. A zero vector gives 0; v is not examined when u is zero.
-  const typename S::Value nu = Norm(u, s);
+  const typename S::Stored nu = Norm(u, s);
   if (s.IsZero(nu)) return s.Constant(Real6());
-  const typename S::Value nv = Norm(v, s);
+  const typename S::Stored nv = Norm(v, s);
   if (s.IsZero(nv)) return s.Constant(Real6());
   // 2. The dot product.
-  const typename S::Value d = Dot(u, v, s);
+  const typename S::Stored d = Dot(u, v, s);
   // 3. The lengths again, then the cosine. Computed again they would give
   //    the same values and raise nothing new, so each is computed once.
-  const typename S::Value c = Cosine(d, nv, nu, s);
+  const typename S::Stored c = Cosine(d, nv, nu, s);
   // 4. Degrees.
-  const typename S::Value g = CosToDeg(c, s);
+  const typename S::Stored g = CosToDeg(c, s);
   // 5. A negative angle (arccos c - pi, in degrees) is brought back by 180.
   if (!s.IsNegative(g)) return g;
   return Sum(g, s.Constant(numeric::k180), s);
@@ -236,11 +236,11 @@ typename S::Value Angle(const typename S::Vector& u, const typename S::Vector& v
 // The command: the twelve boxes read, the edge vectors from S, the normals
 // N1 = SB x SA and N2 = SC x SB, and the angle between them.
 template <class S>
-typename S::Value Command(const CoordinateTexts& texts, char separator, S& s) {
-  using Value = typename S::Value;
+typename S::Stored Command(const CoordinateTexts& texts, char separator, S& s) {
+  using Stored = typename S::Stored;
   // 1. The twelve boxes in order (the order of Coordinate), each read,
   //    converted and stored; the first that fails ends the command.
-  Value box[kCoordinateCount];
+  Stored box[kCoordinateCount];
   for (std::size_t i = 0; i < kCoordinateCount; ++i) box[i] = s.Read(texts[i], separator);
   // 2. The edge vectors from S.
   const auto from_s = [&](Coordinate x, Coordinate y, Coordinate z) {

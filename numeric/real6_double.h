@@ -111,7 +111,11 @@ inline bool ExactDifference(std::uint64_t a, std::uint64_t b, std::uint64_t& sto
 // 41st bit of the significand turns) lies that close to `approx`, and the
 // store is inside the range; false otherwise. `error` is an upper bound, not
 // negative; `approx` lies well inside the double range, between 2^-960 and
-// 2^1020, or is zero, which only an error of zero decides.
+// 2^1020, or is zero, which only an error of zero decides. The command's
+// fast path keeps to it: each value it stores is zero or inside the stored
+// range, one out of the range being replaced by 1 once it is noted
+// (diedre/double_store.h), and its routines on such values stay between
+// 2^-400 and 2^400.
 //
 // In the double's last places, the 41st bit is bit 12 of the fraction: the
 // midpoint of the cell of 2^13 places that holds `approx` lies 4096 places

@@ -117,7 +117,7 @@ struct Rng {
     return z ^ (z >> 31);
   }
   // Any 40 bits, an exponent within `spread` of 1.0's, either sign.
-  Real6 Stored(int spread) {
+  Real6 Draw(int spread) {
     const std::uint64_t r = Next();
     const auto width = static_cast<std::uint64_t>(2 * spread + 1);
     const auto e = static_cast<std::uint8_t>(Real6::kExponentBias - spread +
@@ -347,7 +347,7 @@ TEST(FastRoutines, NormEqualsTheProcedure) {
   TVector v;
   Sweep({"norm",
          [&](Rng& g) {
-           v = {g.Stored(20), g.Stored(20), g.Stored(20)};
+           v = {g.Draw(20), g.Draw(20), g.Draw(20)};
            double t = D(v.x) * D(v.x);
            t = D(v.y) * D(v.y) + t;
            t = D(v.z) * D(v.z) + t;
@@ -362,7 +362,7 @@ TEST(FastRoutines, NormEqualsTheProcedure) {
 TEST(FastRoutines, CrossTermEqualsTheProcedure) {
   Real6 a, b, c, d;
   const auto term = [&](auto& s) {
-    using V = typename std::remove_reference_t<decltype(s)>::Value;
+    using V = typename std::remove_reference_t<decltype(s)>::Stored;
     if constexpr (std::is_same_v<V, Real6>) {
       return diedre::steps::CrossTerm(a, b, c, d, s);
     } else {
@@ -372,15 +372,15 @@ TEST(FastRoutines, CrossTermEqualsTheProcedure) {
   };
   Sweep({"cross term",
          [&](Rng& g) {
-           a = g.Stored(20);
-           b = g.Stored(20);
+           a = g.Draw(20);
+           b = g.Draw(20);
            if ((g.Next() & 1) != 0) {
              c = Real6::FromFields(a.negative(), a.biased_exponent(),
                                    (a.fraction() + g.Next() % 64) & Real6::kFractionMask);
              d = b;
            } else {
-             c = g.Stored(20);
-             d = g.Stored(20);
+             c = g.Draw(20);
+             d = g.Draw(20);
            }
            return D(a) * D(b) - D(c) * D(d);
          },
@@ -391,8 +391,8 @@ TEST(FastRoutines, DotEqualsTheProcedure) {
   TVector u, v;
   Sweep({"dot",
          [&](Rng& g) {
-           u = {g.Stored(20), g.Stored(20), g.Stored(20)};
-           v = {g.Stored(20), g.Stored(20), g.Stored(20)};
+           u = {g.Draw(20), g.Draw(20), g.Draw(20)};
+           v = {g.Draw(20), g.Draw(20), g.Draw(20)};
            double t = D(u.x) * D(v.x);
            t = D(u.y) * D(v.y) + t;
            return D(u.z) * D(v.z) + t;
@@ -408,9 +408,9 @@ TEST(FastRoutines, CosineEqualsTheProcedure) {
   Real6 d, nv, nu;
   Sweep({"cosine",
          [&](Rng& g) {
-           d = g.Stored(20);
-           nv = Real6::FromFields(false, g.Stored(10).biased_exponent(), g.Next() & Real6::kFractionMask);
-           nu = Real6::FromFields(false, g.Stored(10).biased_exponent(), g.Next() & Real6::kFractionMask);
+           d = g.Draw(20);
+           nv = Real6::FromFields(false, g.Draw(10).biased_exponent(), g.Next() & Real6::kFractionMask);
+           nu = Real6::FromFields(false, g.Draw(10).biased_exponent(), g.Next() & Real6::kFractionMask);
            return D(d) / (D(nv) * D(nu));
          },
          [&] {
@@ -426,7 +426,7 @@ TEST(FastRoutines, RadToDegEqualsTheProcedure) {
   Real6 r;
   Sweep({"radians to degrees",
          [&](Rng& g) {
-           r = g.Stored(3);
+           r = g.Draw(3);
            return D(r) * 180.0 / 3.14159265358979323846;
          },
          [&] {
