@@ -1,22 +1,38 @@
 # The engine of the 80-bit extended arithmetic every digit is rounded from
 # (numeric/extended.h):
 #   x87   the x87 unit itself, through `long double`: only where long double
-#         is the x87 80-bit format on x86 (GCC or Clang on x86-64 or i386);
+#         is the x87 80-bit format, which with the next condition leaves
+#         x86-64 (GCC or Clang);
 #   soft  the same operations in integers (numeric/engine_soft.h), bit for
-#         bit: anywhere, and the only choice elsewhere (AArch64 and wasm32,
-#         whose long double is a 113-bit quad, ARM and MSVC, whose long double
-#         is a double).
+#         bit: anywhere the next condition holds, and the only choice
+#         elsewhere (AArch64 and wasm32, whose long double is a 113-bit quad).
+# Either way the core needs `unsigned __int128` (the number to text
+# conversion, and the software engine that the tests build on every target):
+# GCC and Clang give it on 64-bit targets and on wasm32, not on i386 or
+# 32-bit ARM, nor does MSVC. So i386, although its long double is the x87
+# format, builds with neither engine, and is refused below.
 # The default is x87 where it is possible, soft everywhere else. The command's
-# fast paths exist with the x87 engine only.
+# fast paths (numeric/fast_text_to_number.h, diedre/double_store.h) exist with
+# both engines: their double arithmetic is the target's IEEE double, and what
+# they cannot decide goes to the engine in use.
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles([=[
 #include <cfloat>
-#if !(defined(__x86_64__) || defined(__i386__))
-#error not x86
+#if !defined(__x86_64__)
+#error not x86-64
 #endif
 static_assert(LDBL_MANT_DIG == 64, "no 80-bit long double");
 int main() { return 0; }
 ]=] DIEDRE_HAS_X87_LONG_DOUBLE)
+
+check_cxx_source_compiles([=[
+unsigned __int128 x = 1;
+int main() { return static_cast<int>(x >> 64); }
+]=] DIEDRE_HAS_INT128)
+if(NOT DIEDRE_HAS_INT128)
+  message(FATAL_ERROR "The core needs unsigned __int128, which this compiler and target lack "
+                      "(GCC or Clang on a 64-bit target, or Clang on wasm32, have it)")
+endif()
 
 if(DIEDRE_HAS_X87_LONG_DOUBLE)
   set(_diedre_engine_default x87)

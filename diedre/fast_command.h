@@ -10,11 +10,11 @@
 // it arises. A text that is not plain decimal is converted by the procedure's
 // own conversion, in its turn, so the order of the errors is unchanged.
 //
-// The steps are written once, for both engines. Each routine whose result is
-// stored at once is first computed in double precision with a bound on its
-// error, and runs on the extended unit (the x87's or the software one) only
-// where the bound leaves the store in doubt; the arccosine always runs on it
-// (diedre/fast_command.cpp).
+// The steps are the procedure's own (diedre/steps.h), over the fast path's
+// store (diedre/double_store.h): each routine whose result is stored at once
+// is first computed in double precision with a bound on its error, and runs
+// on the extended unit (the x87's or the software one) only where the bound
+// leaves the store in doubt; the arccosine always runs on it.
 //
 // Measured gain (10^6 lines of the companion's benchmark input, one thread):
 // on the x87 engine about 750 ns a line beside the procedure's vectors and
@@ -25,8 +25,6 @@
 // 1,375 with this path on the unit, 570 to 800 with the double precision
 // routines.
 #pragma once
-
-#include <optional>
 
 #include "diedre/command.h"
 
@@ -39,17 +37,5 @@ namespace diedre::fast {
 // procedure's conversion of a text throws, as the procedure would. At least
 // kTextPadding bytes after each text must be readable (see Padded).
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle);
-
-// Each routine of the fast path alone, on stored values, in a line of its
-// own, for the tests: the stored result, or nothing where the routine leaves
-// the line to the procedure (a value outside the stored range, an error
-// flag, which is then cleared).
-namespace detail {
-std::optional<Real6> Norm(const TVector& v);
-std::optional<Real6> CrossTerm(Real6 a, Real6 b, Real6 c, Real6 d);  // a b - c d
-std::optional<Real6> Dot(const TVector& u, const TVector& v);
-std::optional<Real6> Cosine(Real6 d, Real6 nv, Real6 nu);  // d / (nv nu)
-std::optional<Real6> RadToDeg(Real6 r);
-}  // namespace detail
 
 }  // namespace diedre::fast

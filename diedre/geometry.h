@@ -1,4 +1,5 @@
-// Vectors of six-byte reals and the routines that turn them into an angle.
+// Vectors of six-byte reals and the routines that turn them into an angle:
+// the procedure's steps (written once, in diedre/steps.h) on stored values.
 //
 // Inside one routine the products and sums are extended numbers, each rounded
 // once to the 64-bit significand; every value that is kept, passed on or
@@ -47,6 +48,10 @@ void VecCross(const TVector& u, const TVector& v, TVector& w, ExtendedContext& u
 void VecCross(const TVector& u, const TVector& v, TVector& w);
 Real6 VecDot(const TVector& u, const TVector& v, ExtendedContext& unit);
 Real6 VecDot(const TVector& u, const TVector& v);
+// The cosine from the dot product d and the lengths |v| and |u|:
+// d / (|v| * |u|), stored and not clamped (the step of VecAngle).
+Real6 VecCosine(Real6 d, Real6 nv, Real6 nu, ExtendedContext& unit);
+Real6 VecCosine(Real6 d, Real6 nv, Real6 nu);
 // The angle between u and v in degrees, in [0, 180]; 0 when either is zero.
 Real6 VecAngle(const TVector& u, const TVector& v, ExtendedContext& unit);
 Real6 VecAngle(const TVector& u, const TVector& v);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const diedre::CoordinateTexts& texts = input.texts;
 
   for (const std::string_view text : texts) {
-    const std::string plain = Outcome([&] { return numeric::plain::TextToReal6(text, separator); });
+    const std::string plain = Outcome([&] { return numeric::TextToReal6(text, separator); });
     fuzz::CheckStartupState("after the procedure's conversion");
     // The text with room after it, filled with digits: what follows a text
     // must not matter.
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     room.append(numeric::fast::kTextPadding, '7');
     std::uint64_t value = 0;
     if (numeric::fast::PlainDecimal(std::string_view(room.data(), text.size()), separator, value)) {
-      Compare("the fast conversion", "bytes " + fuzz::HexBytes(numeric::fast::FromDouble(value)),
+      Compare("the fast conversion", "bytes " + fuzz::HexBytes(numeric::fast::Real6OfDoubleBits(value)),
               plain, text);
     }
     fuzz::CheckStartupState("after the fast conversion");

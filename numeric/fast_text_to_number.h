@@ -12,7 +12,7 @@
 // below 2^53. Such a number is that whole number divided by an exact power of
 // ten, so the procedure's extended value is the quotient rounded once to 64
 // bits, inside the stored range. Anything else is left to the procedure
-// (numeric::plain::TextToReal6), which then gives the same errors in the same
+// (numeric::TextToReal6), which then gives the same errors in the same
 // order.
 //
 // The result is the stored value as a double: every Real6 is a double, and
@@ -89,7 +89,7 @@ inline std::uint64_t LeadingDigits(std::uint64_t x, std::size_t n) {
 inline constexpr std::size_t kTextPadding = 16;
 inline constexpr std::size_t kLongestText = 17;
 
-// True with the stored value as a double (see AsDouble), or false when the
+// True with the stored value as a double (see DoubleBitsOf), or false when the
 // text is not one that this path covers. At least kTextPadding bytes after
 // the text must be readable when it holds 1 to kLongestText bytes; what they
 // hold does not matter. Uses no extended-unit instruction, so it leaves the
@@ -138,6 +138,18 @@ inline bool PlainDecimal(std::string_view text, char separator, std::uint64_t& v
   // is kept; an inexact one with those bits zero goes to the procedure. This
   // holds in any rounding mode of the SSE unit: the quotient is one of the
   // two doubles around the exact one.
+  //
+  // Rounding downwards or toward zero (the quotient is positive, its sign
+  // comes after), the double never carries, so its top 41 bits are always
+  // the exact quotient's, and they are the procedure's only if the
+  // procedure's own rounding to 64 bits, to nearest, never carries into the
+  // 41st bit either. It never does. With E the exponent of the leading bit of
+  // q = whole / 10^k, such a carry needs the exact quotient's bits 42 to 64
+  // all ones and a rounding up: the fraction f of q / 2^(E - 40) at least
+  // 1 - 2^-24 and below 1. But f is a fraction whose denominator divides
+  // 5^k x 2^max(0, E + k - 40): that is 5^k <= 5^8 < 2^19 when the power of
+  // two is 1, and otherwise 10^k x 2^(E - 40) <= whole x 2^-40 < 2^13, since
+  // 2^E <= q. A fraction that is not whole is then at most 1 - 2^-19.
   const double quotient = static_cast<double>(whole) / detail::kPow10Double[fraction];
   const std::uint64_t bits = BitsOfDouble(quotient);
   const detail::Divisibility& by = detail::kByPowerOfFive[fraction];

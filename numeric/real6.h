@@ -145,7 +145,7 @@ Real6 FromExtended(const Extended& x, ExtendedContext& unit);
 Real6 FromExtended(const Extended& x);
 
 // The constants the routines use, as their stored bytes.
-inline constexpr Real6 kHalfPi = Real6::FromBytes({0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49});
+inline constexpr Real6 kStoredHalfPi = Real6::FromBytes({0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49});
 inline constexpr Real6 k180 = Real6::FromBytes({0x88, 0x00, 0x00, 0x00, 0x00, 0x34});
 
 }  // namespace numeric

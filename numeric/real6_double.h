@@ -40,20 +40,23 @@ inline double DoubleOfBits(std::uint64_t bits) {
   return d;
 }
 
-inline constexpr std::uint64_t AsDouble(std::uint64_t word) {
+// The double's bits of a stored value: of its six bytes read as a
+// little-endian word, or of the Real6 itself.
+inline constexpr std::uint64_t DoubleBitsOf(std::uint64_t word) {
   const std::uint64_t e = word & 0xFF;
   if (e == 0) return 0;
   return ((word >> 47) << 63) | ((e + kDoubleBiasShift) << kDoubleFractionBits) |
          (((word >> 8) & Real6::kFractionMask) << kDroppedBits);
 }
-inline constexpr std::uint64_t AsDouble(Real6 r) {
+inline constexpr std::uint64_t DoubleBitsOf(Real6 r) {
   std::uint64_t word = 0;
   for (int i = Real6::kSize - 1; i >= 0; --i) word = (word << 8) | r.bytes()[static_cast<std::size_t>(i)];
-  return AsDouble(word);
+  return DoubleBitsOf(word);
 }
 
-// The Real6 of such a double.
-inline Real6 FromDouble(std::uint64_t bits) {
+// The Real6 of such a double's bits (not a conversion of any double: the
+// bits must be those of a stored value, as DoubleBitsOf gives them).
+inline Real6 Real6OfDoubleBits(std::uint64_t bits) {
   const std::uint64_t e = (bits >> kDoubleFractionBits) & kDoubleExponentMask;
   if (e == 0) return Real6();
   return Real6::FromFields((bits >> 63) != 0, static_cast<std::uint8_t>(e - kDoubleBiasShift),
@@ -112,7 +115,11 @@ inline bool ExactDifference(std::uint64_t a, std::uint64_t b, std::uint64_t& sto
 // 41st bit of the significand turns) lies that close to `approx`, and the
 // store is inside the range; false otherwise. `error` is an upper bound, not
 // negative; `approx` lies well inside the double range, between 2^-960 and
-// 2^1020, or is zero, which only an error of zero decides.
+// 2^1020, or is zero, which only an error of zero decides. The command's
+// fast path keeps to it: each value it stores is zero or inside the stored
+// range, one out of the range being replaced by 1 once it is noted
+// (diedre/double_store.h), and its routines on such values stay between
+// 2^-400 and 2^400.
 //
 // In the double's last places, the 41st bit is bit 12 of the fraction: the
 // midpoint of the cell of 2^13 places that holds `approx` lies 4096 places

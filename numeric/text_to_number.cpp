@@ -226,8 +226,6 @@ Extended TextToNumber(std::string_view text, char separator, ExtendedContext& un
   return p.value;
 }
 
-namespace plain {
-
 Real6 TextToReal6(std::string_view text, char separator, ExtendedContext& unit) {
   // 1-10.
   const Extended value = TextToNumber(text, separator, unit);
@@ -239,9 +237,5 @@ Real6 TextToReal6(std::string_view text, char separator) {
   ExtendedContext unit;
   return TextToReal6(text, separator, unit);
 }
-
-}  // namespace plain
-
-Real6 TextToReal6(std::string_view text, char separator) { return plain::TextToReal6(text, separator); }
 
 }  // namespace numeric

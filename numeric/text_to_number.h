@@ -54,17 +54,11 @@ std::string ConvertErrorMessage(std::string_view text);
 Extended TextToNumber(std::string_view text, char separator, ExtendedContext& unit);
 Extended TextToNumber(std::string_view text, char separator);
 
-namespace plain {
 // Text to number, then stored as Real6 (step 11): may raise EOverflow. The
-// procedure step by step on the extended type: the reference that the fast
-// conversion of the command (numeric/fast_text_to_number.h) is proven
-// against, and its fallback.
+// procedure step by step on the extended type: the conversion of every text
+// outside the command, the reference that the command's fast conversion
+// (numeric/fast_text_to_number.h) is proven against, and its fallback.
 Real6 TextToReal6(std::string_view text, char separator, ExtendedContext& unit);
-Real6 TextToReal6(std::string_view text, char separator);
-}  // namespace plain
-
-// The same: a single conversion has no fast path, which pays only inside the
-// command's.
 Real6 TextToReal6(std::string_view text, char separator);
 
 }  // namespace numeric

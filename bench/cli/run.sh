@@ -76,10 +76,10 @@ peak_kb() {  # program, input, options...
 echo "input: $lines lines, $(wc -c <"$work/big.csv") bytes; $rounds rounds each, alternately; median"
 processors=$(nproc)
 echo "diedre-cli options: ${options[*]:-none} (default threads: one per processor, at most 8; $processors processors here); load average before: $load"
-# The goal: 2.5 or more on the x87 engine, 1.5 or more on the software one.
+# The goal: 2.5 or more on the x87 engine, 2.0 or more on the software one.
 engine=$(sed -n 's/^DIEDRE_EXTENDED_ENGINE:[A-Z]*=//p' "$build/CMakeCache.txt")
 goal=2.5
-[ "$engine" = soft ] && goal=1.5
+[ "$engine" = soft ] && goal=2.0
 echo "extended engine: ${engine:-x87}"
 awk -v n="$lines" -v c="$cli_ns" -v p="$plain_ns" -v goal="$goal" 'BEGIN {
   printf "diedre-cli    %8.3f s  %10.0f lines/s  %6.0f ns/line\n", c / 1e9, n / (c / 1e9), c / n

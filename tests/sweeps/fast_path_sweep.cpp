@@ -160,7 +160,7 @@ TEST(FastPathSweep, FastConversionEqualsTheProcedure) {
     const std::string t = kind == 0   ? RandomText(rng, sep)
                           : kind == 1 ? NearMidpoint(rng, sep)
                                       : PlainDecimal(rng, sep);
-    const Outcome plain = RunSide([&] { return numeric::plain::TextToReal6(t, sep); }, sep);
+    const Outcome plain = RunSide([&] { return numeric::TextToReal6(t, sep); }, sep);
     const std::string room = WithPadding(rng, t, sep);
     std::uint64_t value = 0;
     const bool fast =
@@ -168,12 +168,12 @@ TEST(FastPathSweep, FastConversionEqualsTheProcedure) {
     const bool untouched = numeric::AtStartupSettings();
     taken += fast ? 1 : 0;
     const bool agrees = !fast || (plain.fault == Fault::kNone &&
-                                  numeric::fast::FromDouble(value).bytes() == plain.bytes);
+                                  numeric::fast::Real6OfDoubleBits(value).bytes() == plain.bytes);
     if (!agrees || !untouched) {
       ADD_FAILURE() << "text " << i << ": " << Show(t) << " separator " << Show(std::string(1, sep))
                     << " padding " << Show(room.substr(t.size())) << "\n  procedure  "
                     << Describe(plain) << "\n  fast path  "
-                    << (fast ? HexBytes(numeric::fast::FromDouble(value).bytes()) : "undecided")
+                    << (fast ? HexBytes(numeric::fast::Real6OfDoubleBits(value).bytes()) : "undecided")
                     << (untouched ? "" : " (unit not at start-up settings afterwards)") << "\n  "
                     << Replay();
       numeric::LoadStartupSettings();
@@ -220,9 +220,9 @@ TEST(FastPathSweep, DoubleQuotientEqualsTheExtendedDivision) {
         numeric::FromExtended(numeric::Extended(static_cast<long double>(whole) / pow10[k]));
     numeric::x87::ClearFlags();
     undecided += fast ? 0 : 1;
-    if (fast && numeric::fast::FromDouble(value) != divided) {
+    if (fast && numeric::fast::Real6OfDoubleBits(value) != divided) {
       ADD_FAILURE() << "case " << i << ": " << Show(digits) << ": fast conversion "
-                    << HexBytes(numeric::fast::FromDouble(value).bytes()) << ", extended division "
+                    << HexBytes(numeric::fast::Real6OfDoubleBits(value).bytes()) << ", extended division "
                     << HexBytes(divided.bytes()) << "\n  " << Replay();
       return;
     }

@@ -146,13 +146,13 @@ TEST_P(CosToDegTable, DegreesOrInvalid) {
 INSTANTIATE_TEST_SUITE_P(Rows, CosToDegTable, ::testing::ValuesIn(CosCases()), testing_support::RowName());
 
 TEST(ArcCosRaw, SpecialValues) {
-  EXPECT_EQ(diedre::ArcCosRaw(Real6()), numeric::kHalfPi);
+  EXPECT_EQ(diedre::ArcCosRaw(Real6()), numeric::kStoredHalfPi);
   EXPECT_EQ(diedre::ArcCosRaw(R6("-1")), Real6()) << "the arctangent of -0";
-  EXPECT_EQ(diedre::ArcCosRaw(R6("1e-35")), numeric::kHalfPi);
-  const Real6 minus_p = Real6::FromFields(true, numeric::kHalfPi.biased_exponent(),
-                                          numeric::kHalfPi.fraction());
+  EXPECT_EQ(diedre::ArcCosRaw(R6("1e-35")), numeric::kStoredHalfPi);
+  const Real6 minus_p = Real6::FromFields(true, numeric::kStoredHalfPi.biased_exponent(),
+                                          numeric::kStoredHalfPi.fraction());
   EXPECT_EQ(diedre::ArcCosRaw(R6("-1e-35")), minus_p);
-  EXPECT_EQ(diedre::RadToDeg(numeric::kHalfPi), R6("90"));
+  EXPECT_EQ(diedre::RadToDeg(numeric::kStoredHalfPi), R6("90"));
 }
 
 struct CrossCase {

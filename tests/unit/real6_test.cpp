@@ -154,12 +154,12 @@ TEST(ToExtended, IsExactForEveryExponentAndFractionPattern) {
 
 TEST(Constants, HalfPiIsTheSixByteValueJustBelowHalfPi) {
   const long double half_pi = 0x1.921fb54442d18469898cc51701b8p0L;
-  const long double p = Ld(ToExtended(numeric::kHalfPi));
+  const long double p = Ld(ToExtended(numeric::kStoredHalfPi));
   EXPECT_LT(p, half_pi);
   EXPECT_LT(half_pi - p, 1e-12L);
   // It is the nearest: one step up is farther away.
-  const Real6 up = Real6::FromFields(false, numeric::kHalfPi.biased_exponent(),
-                                     numeric::kHalfPi.fraction() + 1);
+  const Real6 up = Real6::FromFields(false, numeric::kStoredHalfPi.biased_exponent(),
+                                     numeric::kStoredHalfPi.fraction() + 1);
   EXPECT_GT(Ld(ToExtended(up)) - half_pi, half_pi - p);
 }
 
