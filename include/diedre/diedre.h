@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -95,22 +96,58 @@ struct BatchOptions {
 };
 
 // Where a batch writes: angles[i] is the stored angle of case i, or NaN
-// where it failed; when not null, texts[i] is the line the companion writes
+// where it failed; when not empty, texts[i] is the line the companion writes
 // for the case (the angle's text, or the message with its period) and
-// errors[i] its failure (meaningful only where angles[i] is NaN). Each holds
-// `rows` elements.
+// errors[i] its failure (meaningful only where angles[i] is NaN). Each that
+// is given holds at least `rows` elements.
 struct BatchOutput {
   std::span<double> angles;
-  std::string* texts = nullptr;
-  ErrorKind* errors = nullptr;
+  std::span<std::string> texts;  // empty: no texts
+  std::span<ErrorKind> errors;   // empty: no kinds
 };
 
 // Computes every case; a failing case never stops the others. Returns how
-// many failed. Throws std::invalid_argument when the output is shorter than
-// the input, std::bad_alloc when memory runs out.
+// many failed. Throws std::invalid_argument when an output is shorter than
+// the input or a column is missing, std::bad_alloc when memory runs out,
+// std::system_error when no worker thread can be started.
 std::size_t AngleBatch(const Columns<double>& cases, const BatchOutput& out, const BatchOptions& options);
 std::size_t AngleBatch(const Columns<std::string_view>& cases, const BatchOutput& out,
                        const BatchOptions& options);
+
+// The companion's default number of worker threads: one per processor, at
+// most 8.
+unsigned DefaultThreadCount();
+
+// A promise that at least kTextPadding bytes (whatever they hold) can be read
+// after the end of each text: texts cut from a buffer with room to spare.
+struct Padded {};
+inline constexpr std::size_t kTextPadding = 16;
+
+// Cases one after another on the calling thread, as the companion's lines:
+// the same results as TryAngle and Angle, with the extended unit's settings
+// checked once when the run starts, rather than at each case. While a run
+// lasts, whatever else computes in floating point on this thread must leave
+// the unit's settings as it found them (the library's other functions do);
+// otherwise the results stay right, only slower. Not to be shared between
+// threads: one run per thread.
+class AngleRun {
+ public:
+  AngleRun();
+  ~AngleRun();
+  AngleRun(const AngleRun&) = delete;
+  AngleRun& operator=(const AngleRun&) = delete;
+
+  // The stored angle; throws Error.
+  double Angle(const Texts& texts, char decimal_separator);
+  // TryAngle's text into `out` (replaced): true for an angle, false for a
+  // message.
+  bool Text(const Texts& texts, char decimal_separator, std::string& out);
+  bool Text(const Texts& texts, char decimal_separator, std::string& out, Padded);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The library's version, "1.0.0".
 std::string_view Version();
