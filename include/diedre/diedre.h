@@ -107,9 +107,12 @@ struct BatchOutput {
 };
 
 // Computes every case; a failing case never stops the others. Returns how
-// many failed. Throws std::invalid_argument when an output is shorter than
-// the input or a column is missing, std::bad_alloc when memory runs out,
-// std::system_error when no worker thread can be started.
+// many failed. The cases go to the threads in blocks of 1024, as the
+// companion hands out its lines, the calling thread working too; when fewer
+// threads can be started than asked, those there are do the work, with the
+// same results. Throws std::invalid_argument, before writing anything, when
+// an output is shorter than the input or a column is missing, and
+// std::bad_alloc when memory runs out.
 std::size_t AngleBatch(const Columns<double>& cases, const BatchOutput& out, const BatchOptions& options);
 std::size_t AngleBatch(const Columns<std::string_view>& cases, const BatchOutput& out,
                        const BatchOptions& options);
