@@ -13,11 +13,11 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "api/showable_text.h"
+#include "api/unit_scope.h"
 #include "diedre/command.h"
 #include "numeric/errors.h"
 #include "numeric/extended.h"
@@ -227,6 +227,7 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
       // A new thread does not always start with its creator's settings of the
       // extended unit, nor with the start-up ones.
       if (own_thread) numeric::LoadStartupSettings();
+      const detail::UnitScope scope;  // the calling thread's settings, for the time of the work
       CommandRun run;
       NumberTexts scratch;
       std::size_t mine = 0;
@@ -245,8 +246,7 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
     }
   };
 
-  // The calling thread works too, on its own unit as it is: the command
-  // gives the same results whatever the settings it finds.
+  // The calling thread works too, its settings put back when it is done.
   std::vector<std::thread> workers;
   try {
     workers.reserve(threads - 1);
@@ -268,6 +268,7 @@ char DefaultDecimalSeparator() { return system::ReadUserSeparator(); }
 unsigned DefaultThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 double Angle(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   try {
     return ToDouble(ComputeAngle(texts, decimal_separator));
   } catch (const numeric::EError& e) {
@@ -281,6 +282,7 @@ double Angle(const Numbers& numbers) {
 }
 
 std::string AngleText(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   try {
     return numeric::NumberToText(ComputeAngle(texts, decimal_separator), decimal_separator);
   } catch (const numeric::EError& e) {
@@ -294,6 +296,7 @@ std::string AngleText(const Numbers& numbers, char decimal_separator) {
 }
 
 Result TryAngle(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   CommandRun run;
   Result result;
   const Outcome o = Compute(run, texts, decimal_separator, &result.text);
@@ -325,10 +328,20 @@ struct AngleRun::State {
   CommandRun run;
 };
 
-AngleRun::AngleRun() : state_(std::make_unique<State>()) {}
-AngleRun::~AngleRun() = default;
+// The run is made, used and ended at the start-up settings, so that it
+// keeps to the fast path whatever the caller's settings between the calls.
+AngleRun::AngleRun() {
+  const detail::UnitScope scope;
+  state_ = std::make_unique<State>();
+}
+
+AngleRun::~AngleRun() {
+  const detail::UnitScope scope;
+  state_.reset();
+}
 
 double AngleRun::Angle(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   try {
     return ToDouble(state_->run.ComputeAngle(texts, decimal_separator));
   } catch (const numeric::EError& e) {
@@ -337,6 +350,7 @@ double AngleRun::Angle(const Texts& texts, char decimal_separator) {
 }
 
 bool AngleRun::Text(const Texts& texts, char decimal_separator, std::string& out) {
+  const detail::UnitScope scope;
   try {
     AngleLine(state_->run.ComputeAngle(texts, decimal_separator), decimal_separator, out);
     return true;
@@ -347,6 +361,7 @@ bool AngleRun::Text(const Texts& texts, char decimal_separator, std::string& out
 }
 
 bool AngleRun::Text(const Texts& texts, char decimal_separator, std::string& out, Padded) {
+  const detail::UnitScope scope;
   try {
     AngleLine(state_->run.ComputeAngle(texts, decimal_separator, diedre::Padded{}), decimal_separator, out);
     return true;

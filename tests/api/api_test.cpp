@@ -544,3 +544,86 @@ TEST(Library, DefaultSeparatorFollowsTheSettings) {
 }
 }  // namespace
 #endif
+
+// --- The caller's floating-point settings ------------------------------------------
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cfenv>
+
+namespace {
+
+std::uint16_t X87ControlWord() {
+  std::uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+std::uint16_t X87StatusWord() {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=m"(sw));
+  return sw;
+}
+std::uint32_t Mxcsr() {
+  std::uint32_t v;
+  asm volatile("stmxcsr %0" : "=m"(v));
+  return v;
+}
+void LoadMxcsr(std::uint32_t v) { asm volatile("ldmxcsr %0" : : "m"(v)); }
+
+// A caller that rounds upwards, flushes denormals to zero (as a module built
+// with fast-math options makes a whole process do) and has a flag raised:
+// the library gives the same answers as at the defaults, and leaves every
+// setting and flag as it found them.
+TEST(CallerSettings, SameAnswersAndSettingsLeftAsFound) {
+  const TextBatch batch(2500);
+  const BatchAnswer expected = RunBatch(batch.columns, 1);
+  std::fenv_t saved;
+  ASSERT_EQ(std::fegetenv(&saved), 0);
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  LoadMxcsr(Mxcsr() | 0x8040);  // flush to zero, denormals are zero
+  ASSERT_EQ(std::feraiseexcept(FE_DIVBYZERO), 0);
+  const std::uint16_t cw = X87ControlWord();
+  const std::uint16_t sw = X87StatusWord();
+  const std::uint32_t mxcsr = Mxcsr();
+
+  std::vector<std::string> texts;
+  std::vector<double> angles;
+  {
+    AngleRun run;  // made under the caller's settings
+    for (std::size_t i = 0; i < 200; ++i) {
+      const Result r = TryAngle(batch.Row(i), '.');
+      texts.push_back(r.text);
+      angles.push_back(r.angle);
+      std::string line;
+      run.Text(batch.Row(i), '.', line);
+      texts.push_back(line);
+      if (r.ok) {
+        angles.push_back(Angle(batch.Row(i), '.'));
+        texts.push_back(AngleText(batch.Row(i), '.'));
+      }
+    }
+  }
+  const BatchAnswer answer = RunBatch(batch.columns, 1);
+  const std::uint16_t cw_after = X87ControlWord();
+  const std::uint16_t sw_after = X87StatusWord();
+  const std::uint32_t mxcsr_after = Mxcsr();
+  ASSERT_EQ(std::fesetenv(&saved), 0);
+
+  EXPECT_EQ(cw_after, cw);
+  EXPECT_EQ(sw_after, sw);
+  EXPECT_EQ(mxcsr_after, mxcsr);
+  EXPECT_EQ(answer.texts, expected.texts);
+  EXPECT_EQ(std::memcmp(answer.angles.data(), expected.angles.data(), expected.angles.size() * sizeof(double)), 0);
+  std::size_t t = 0, a = 0;
+  for (std::size_t i = 0; i < 200; ++i) {
+    EXPECT_EQ(texts[t++], expected.texts[i]) << i;
+    EXPECT_EQ(texts[t++], expected.texts[i]) << i;
+    EXPECT_EQ(Bits(angles[a++]), Bits(expected.angles[i])) << i;
+    if (!std::isnan(expected.angles[i])) {
+      EXPECT_EQ(Bits(angles[a++]), Bits(expected.angles[i])) << i;
+      EXPECT_EQ(texts[t++], expected.texts[i]) << i;
+    }
+  }
+}
+
+}  // namespace
+#endif
