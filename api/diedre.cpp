@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/number_text.h"
 #include "api/showable_text.h"
 #include "api/unit_scope.h"
 #include "diedre/command.h"
@@ -107,7 +107,7 @@ Outcome Compute(CommandRun& run, const Texts& texts, char separator, std::string
 // The longest shortest text of a double ("-2.2250738585072014e-308" has 24
 // characters), with room for the padding the command may read.
 constexpr std::size_t kNumberSlot = 32;
-static_assert(kNumberSlot >= 24 + 1, "a slot holds any double's shortest text");
+static_assert(kNumberSlot >= detail::kMaxShortestText + 1, "a slot holds any double's shortest text");
 
 // The twelve numbers' texts, each in a slot of its own followed by at least
 // kTextPadding readable bytes.
@@ -130,8 +130,7 @@ class NumberTexts {
  private:
   void Put(std::size_t k, double value, char separator) {
     char* const slot = buffer_ + k * kNumberSlot;
-    const std::to_chars_result written = std::to_chars(slot, slot + kNumberSlot, value);
-    const std::size_t length = static_cast<std::size_t>(written.ptr - slot);
+    const std::size_t length = detail::ShortestText(value, slot);
     if (separator != '.') {
       char* point = static_cast<char*>(std::memchr(slot, '.', length));
       if (point != nullptr) *point = separator;
@@ -277,6 +276,7 @@ double Angle(const Texts& texts, char decimal_separator) {
 }
 
 double Angle(const Numbers& numbers) {
+  const detail::UnitScope scope;  // the texts are written at the start-up settings too
   NumberTexts scratch;
   return Angle(scratch.Set(numbers, '.'), '.');
 }
@@ -291,6 +291,7 @@ std::string AngleText(const Texts& texts, char decimal_separator) {
 }
 
 std::string AngleText(const Numbers& numbers, char decimal_separator) {
+  const detail::UnitScope scope;
   NumberTexts scratch;
   return AngleText(scratch.Set(numbers, decimal_separator), decimal_separator);
 }
@@ -307,6 +308,7 @@ Result TryAngle(const Texts& texts, char decimal_separator) {
 }
 
 Result TryAngle(const Numbers& numbers, char decimal_separator) {
+  const detail::UnitScope scope;
   NumberTexts scratch;
   return TryAngle(scratch.Set(numbers, decimal_separator), decimal_separator);
 }

@@ -627,3 +627,62 @@ TEST(CallerSettings, SameAnswersAndSettingsLeftAsFound) {
 
 }  // namespace
 #endif
+
+// --- The numbers' texts --------------------------------------------------------------
+
+#include "api/number_text.h"
+
+namespace {
+
+std::string ToChars(double x) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, end);
+}
+
+std::string Shortest(double x) {
+  char buffer[diedre::api::detail::kMaxShortestText];
+  return std::string(buffer, diedre::api::detail::ShortestText(x, buffer));
+}
+
+// The library's own writing of the common numbers (integers, a few
+// decimals) is std::to_chars's, digit for digit.
+TEST(NumberText, IsToCharsPlainShortest) {
+  std::size_t checked = 0;
+  auto check = [&](double x) {
+    ASSERT_EQ(Shortest(x), ToChars(x)) << ToChars(x);
+    ++checked;
+  };
+  for (int k = -3000000; k <= 3000000; ++k) check(k / 1000.0);  // every three-decimal value to 3000
+  for (int k = -100000; k <= 100000; k += 7) {
+    for (double scale : {1e-3, 1e-2, 0.1, 1.0, 1e3, 1e6, 1e9, 1e11, 1e12}) check(k * scale);
+  }
+  for (double p = 1; p < 1e13; p *= 10) {
+    for (double m : {1.0, 2.0, 12.0, 120.0, 1005.0}) {
+      check(p * m);
+      check(-p * m);
+      check(p * m + 0.5);
+      check(p * m / 1000);
+    }
+  }
+  constexpr double k2To40 = 1099511627776.0;
+  for (double x : {0.0, -0.0, k2To40, k2To40 - 1, k2To40 - 0.5, k2To40 - 0.001, k2To40 + 1, 0.001, 0.0001, 0.0005,
+                   1e15, 0.1 + 0.2, 1.0 / 3, 5e-324, 1.7976931348623157e308}) {
+    check(x);
+    check(-x);
+  }
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 300000; ++i) {
+    const double x = static_cast<double>(static_cast<std::int64_t>(random() % 2000000000000ULL) - 1000000000000LL);
+    check(x / 1000);
+    check(x / 100);
+    check(x);
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) check(any);
+  }
+  EXPECT_GT(checked, 7000000u);
+}
+
+}  // namespace
