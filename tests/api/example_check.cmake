@@ -52,7 +52,9 @@ elseif(MODE STREQUAL "cmake")
   file(REMOVE_RECURSE "${WORK}")
   set(toolchain "")
   if(TOOLCHAIN)
-    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+    # A cross toolchain looks for packages under its target's root only: the
+    # package's folder is named as well.
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DDiedre_DIR=${PREFIX}/${LIBDIR}/cmake/Diedre)
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK} -G Ninja
                           -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX} ${toolchain}
