@@ -686,3 +686,30 @@ TEST(NumberText, IsToCharsPlainShortest) {
 }
 
 }  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// The x87 unit at the programs' start-up settings, the SSE unit rounding
+// upwards and flushing to zero: the command's double arithmetic must not
+// see the caller's SSE settings.
+TEST(CallerSettings, SseSettingsOfTheCallerDoNotCount) {
+  const TextBatch batch(3000);
+  const BatchAnswer expected = RunBatch(batch.columns, 1);
+  std::fenv_t saved;
+  ASSERT_EQ(std::fegetenv(&saved), 0);
+  const std::uint16_t startup = 0x133F;  // the programs' x87 control word
+  asm volatile("fldcw %0" : : "m"(startup));
+  asm volatile("fnclex");
+  const std::uint32_t mxcsr = (Mxcsr() & ~0x6000u) | 0x4000u | 0x8040u;  // upwards, FTZ, DAZ
+  LoadMxcsr(mxcsr);
+  const BatchAnswer answer = RunBatch(batch.columns, 1);
+  const std::uint32_t after = Mxcsr();
+  ASSERT_EQ(std::fesetenv(&saved), 0);
+  EXPECT_EQ(after & ~0x3Fu, mxcsr & ~0x3Fu);
+  EXPECT_EQ(answer.texts, expected.texts);
+  EXPECT_EQ(std::memcmp(answer.angles.data(), expected.angles.data(), expected.angles.size() * sizeof(double)), 0);
+}
+
+}  // namespace
+#endif
