@@ -17,11 +17,10 @@
 // shows. A NaN or an infinity is a text the window refuses.
 //
 // Every function but DefaultDecimalSeparator may be called from any thread
-// at once. Each computes at
-// the floating-point settings the programs start with, whatever the
-// caller's (the x87 unit's precision and rounding, the SSE unit's rounding
-// and flushing to zero), and puts the caller's settings and flags back
-// before it returns.
+// at once. Each computes at the floating-point settings the programs start
+// with, whatever the caller's (the x87 unit's precision and rounding, the
+// vector unit's rounding and flushing to zero), and puts the caller's
+// settings and flags back before it returns.
 #pragma once
 
 #include <array>
