@@ -685,6 +685,38 @@ TEST(NumberText, IsToCharsPlainShortest) {
   EXPECT_GT(checked, 7000000u);
 }
 
+std::string ByPrintf(double x) {
+  char buffer[diedre::api::detail::kMaxShortestText];
+  return std::string(buffer, diedre::api::detail::ShortestTextByPrintf(x, buffer));
+}
+
+// Where the C++ library has no floating-point std::to_chars, the texts come
+// from printf and strtod: held here to std::to_chars, powers of two and
+// their neighbours among them, where the nearest decimal may not read back.
+TEST(NumberText, ByPrintfIsToChars) {
+  auto check = [](double x) { ASSERT_EQ(ByPrintf(x), ToChars(x)) << ToChars(x); };
+  for (double x : {0.0, -0.0, 1.0, 0.1, 100000.0, 1e21, 1e-7, 5e-324, 2.2250738585072014e-308,
+                   1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    check(x);
+    check(-x);
+  }
+  for (int e = -1074; e <= 1023; ++e) {
+    const double power = std::ldexp(1.0, e);
+    check(power);
+    check(std::nextafter(power, 0.0));
+    check(std::nextafter(power, 2 * power));
+  }
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 60000; ++i) {
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    if (!std::isnan(any)) check(any);
+    check(static_cast<double>(random() % 100000000) / 1000);
+  }
+}
+
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
