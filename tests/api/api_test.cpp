@@ -693,6 +693,10 @@ std::string ByPrintf(double x) {
 // Where the C++ library has no floating-point std::to_chars, the texts come
 // from printf and strtod: held here to std::to_chars, powers of two and
 // their neighbours among them, where the nearest decimal may not read back.
+// That takes a printf and a strtod that round correctly, as those of glibc
+// and of emscripten's musl do; not those of MinGW's C library, where the
+// library uses std::to_chars anyway.
+#if !defined(_WIN32)
 TEST(NumberText, ByPrintfIsToChars) {
   auto check = [](double x) { ASSERT_EQ(ByPrintf(x), ToChars(x)) << ToChars(x); };
   for (double x : {0.0, -0.0, 1.0, 0.1, 100000.0, 1e21, 1e-7, 5e-324, 2.2250738585072014e-308,
@@ -716,6 +720,7 @@ TEST(NumberText, ByPrintfIsToChars) {
     check(static_cast<double>(random() % 100000000) / 1000);
   }
 }
+#endif
 
 }  // namespace
 
