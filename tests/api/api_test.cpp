@@ -685,6 +685,7 @@ TEST(NumberText, IsToCharsPlainShortest) {
   EXPECT_GT(checked, 7000000u);
 }
 
+#if !defined(_WIN32)
 std::string ByPrintf(double x) {
   char buffer[diedre::api::detail::kMaxShortestText];
   return std::string(buffer, diedre::api::detail::ShortestTextByPrintf(x, buffer));
@@ -696,7 +697,6 @@ std::string ByPrintf(double x) {
 // That takes a printf and a strtod that round correctly, as those of glibc
 // and of emscripten's musl do; not those of MinGW's C library, where the
 // library uses std::to_chars anyway.
-#if !defined(_WIN32)
 TEST(NumberText, ByPrintfIsToChars) {
   auto check = [](double x) { ASSERT_EQ(ByPrintf(x), ToChars(x)) << ToChars(x); };
   for (double x : {0.0, -0.0, 1.0, 0.1, 100000.0, 1e21, 1e-7, 5e-324, 2.2250738585072014e-308,
