@@ -26,7 +26,7 @@ std::string Quoted(std::string_view text) { return "« " + ShowableText(text) + 
 // named without "ed_", joined by `between`: "xa;ya;...;zs", or in capitals.
 std::string CoordinateList(char between, bool capitals) {
   std::string list;
-  for (const std::string_view box : kCoordinateBoxes) {
+  for (const std::string_view box : api::kCoordinateBoxes) {
     if (!list.empty()) list.push_back(between);
     for (const char c : box.substr(box.find('_') + 1)) {
       list.push_back(capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
@@ -73,7 +73,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
   std::size_t value_count = 0;
   for (const std::string_view arg : args) {
     if (!arg.starts_with("--")) {
-      if (value_count < kCoordinateCount) result.values[value_count] = arg;
+      if (value_count < api::kCoordinates) result.values[value_count] = arg;
       ++value_count;
       continue;
     }
@@ -123,7 +123,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
     result.error = std::move(first_error);
   } else if (value_count == 0) {
     result.mode = Mode::kBatch;
-  } else if (value_count != kCoordinateCount) {
+  } else if (value_count != api::kCoordinates) {
     result.mode = Mode::kUsageError;
     result.error = UsageError(std::to_string(value_count) +
                               std::string(value_count == 1 ? m::kValueCountOne : m::kValueCountMany) +

@@ -1,7 +1,7 @@
 // diedre-cli's line handling: one case in, one output line out.
 //
 // A case is the twelve coordinate texts of the window's boxes, in the order
-// the command reads them (diedre::kCoordinateBoxes). On the
+// the command reads them (diedre::api::kCoordinateBoxes). On the
 // command line they are twelve arguments; on standard input they are one line
 // of twelve fields separated by ';', the French spreadsheet convention. Either
 // way the texts go through the same command as the window's, and the output is
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 #include "numeric/separator.h"
 
 namespace diedre::cli {
@@ -34,10 +34,10 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024 * 1024;
 // to `out` without '\n' (out is cleared first). Returns true when the line gave an angle, false for any error.
 bool ProcessLine(std::string_view line, char separator, std::string& out);
 // The same as one of the commands of `run`: the lines of a batch.
-bool ProcessLine(std::string_view line, char separator, std::string& out, CommandRun& run);
+bool ProcessLine(std::string_view line, char separator, std::string& out, api::AngleRun& run);
 
 // The same for twelve texts already apart (the command-line form).
-bool ProcessFields(const CoordinateTexts& texts, char separator, std::string& out);
+bool ProcessFields(const api::Texts& texts, char separator, std::string& out);
 
 // "Ligne trop longue : plus de 16777216 octets."
 std::string LineTooLongMessage();

@@ -14,11 +14,6 @@ namespace diedre {
 enum Coordinate : std::size_t { kXa, kYa, kZa, kXb, kYb, kZb, kXc, kYc, kZc, kXs, kYs, kZs };
 inline constexpr std::size_t kCoordinateCount = 12;
 using CoordinateTexts = std::array<std::string_view, kCoordinateCount>;
-// The name in the form description of the box that holds each coordinate,
-// in the same order: both windows and the page read their boxes by it.
-inline constexpr std::array<std::string_view, kCoordinateCount> kCoordinateBoxes = {
-    "ed_xa", "ed_ya", "ed_za", "ed_xb", "ed_yb", "ed_zb", "ed_xc", "ed_yc", "ed_zc", "ed_xs", "ed_ys", "ed_zs"};
-
 // Reads the twelve texts in order (the first that fails ends the command and
 // the later ones are not read), forms SA, SB, SC, the normals
 // N1 = SB x SA and N2 = SC x SB, and returns VecAngle(N1, N2) in degrees.

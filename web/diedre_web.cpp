@@ -63,13 +63,13 @@ void Answer(const std::string& text) { g_answer.assign(text.data(), text.size())
 // space but the last, NUL-terminated.
 constexpr std::size_t kBoxNamesSize = [] {
   std::size_t n = 0;
-  for (const std::string_view name : diedre::kCoordinateBoxes) n += name.size() + 1;
+  for (const std::string_view name : diedre::api::kCoordinateBoxes) n += name.size() + 1;
   return n;
 }();
 constexpr std::array<char, kBoxNamesSize> kBoxNames = [] {
   std::array<char, kBoxNamesSize> text{};
   std::size_t at = 0;
-  for (const std::string_view name : diedre::kCoordinateBoxes) {
+  for (const std::string_view name : diedre::api::kCoordinateBoxes) {
     for (const char c : name) text[at++] = c;
     text[at++] = ' ';
   }

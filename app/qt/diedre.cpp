@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 #include "platform/qt/application.h"
 #include "platform/qt/events.h"
 
@@ -23,12 +23,12 @@ TForm1::TForm1(QWidget* parent) : platform::TForm(parent) {
 }
 
 void TForm1::CalculClick() {
-  const std::array<QByteArray, kCoordinateCount> utf8 = platform::BoxTextsUtf8(*this, kCoordinateBoxes);
-  CoordinateTexts texts;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
+  const std::array<QByteArray, api::kCoordinates> utf8 = platform::BoxTextsUtf8(*this, api::kCoordinateBoxes);
+  api::Texts texts;
+  for (std::size_t i = 0; i < api::kCoordinates; ++i) {
     texts[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
   }
-  ed_Angl->SetText(QString::fromStdString(ComputeAngleText(texts, platform::DecimalSeparator())));
+  ed_Angl->SetText(QString::fromStdString(api::AngleText(texts, platform::DecimalSeparator())));
 }
 
 }  // namespace diedre

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 
 diedre::TForm1* Form1 = nullptr;
 
@@ -20,10 +20,10 @@ namespace {
 
 // The coordinates' boxes as places in the form description, in the order the
 // command reads them; each is there, or the build fails.
-constexpr std::array<std::size_t, kCoordinateCount> kBoxes = [] {
-  std::array<std::size_t, kCoordinateCount> at{};
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
-    at[i] = platform::win32::ControlIndex(platform::win32::generated::kControls, kCoordinateBoxes[i]);
+constexpr std::array<std::size_t, api::kCoordinates> kBoxes = [] {
+  std::array<std::size_t, api::kCoordinates> at{};
+  for (std::size_t i = 0; i < api::kCoordinates; ++i) {
+    at[i] = platform::win32::ControlIndex(platform::win32::generated::kControls, api::kCoordinateBoxes[i]);
   }
   return at;
 }();
@@ -37,11 +37,11 @@ static_assert([] {
 }  // namespace
 
 void TForm1::CalculClick() {
-  std::array<std::string, kCoordinateCount> utf8;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) utf8[i] = TextUtf8(kBoxes[i]);
-  CoordinateTexts texts;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) texts[i] = utf8[i];
-  SetTextUtf8(controls::ed_Angl, ComputeAngleText(texts, platform::win32::DecimalSeparator()));
+  std::array<std::string, api::kCoordinates> utf8;
+  for (std::size_t i = 0; i < api::kCoordinates; ++i) utf8[i] = TextUtf8(kBoxes[i]);
+  api::Texts texts;
+  for (std::size_t i = 0; i < api::kCoordinates; ++i) texts[i] = utf8[i];
+  SetTextUtf8(controls::ed_Angl, api::AngleText(texts, platform::win32::DecimalSeparator()));
 }
 
 }  // namespace diedre

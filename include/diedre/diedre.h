@@ -16,11 +16,16 @@
 // Angle of {20, 50, 100, ...} is what typing 20, 50, 100, ... into the boxes
 // shows. A NaN or an infinity is a text the window refuses.
 //
-// Every function may be called from any thread at once.
+// Every function but DefaultDecimalSeparator may be called from any thread
+// at once. Each computes at the floating-point settings the programs start
+// with, whatever the caller's (the x87 unit's precision and rounding, the
+// vector unit's rounding and flushing to zero), and puts the caller's
+// settings and flags back before it returns.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,9 +57,18 @@ class Error : public std::runtime_error {
 inline constexpr std::size_t kCoordinates = 12;
 using Texts = std::array<std::string_view, kCoordinates>;  // xa ya za xb yb zb xc yc zc xs ys zs
 using Numbers = std::array<double, kCoordinates>;
+// The name in the window's form description of the box that holds each
+// coordinate, in the same order: both windows and the page read their boxes
+// by it.
+inline constexpr std::array<std::string_view, kCoordinates> kCoordinateBoxes = {
+    "ed_xa", "ed_ya", "ed_za", "ed_xb", "ed_yb", "ed_zb", "ed_xc", "ed_yc", "ed_zc", "ed_xs", "ed_ys", "ed_zs"};
 
 // The decimal separator the companion uses when none is given: that of the
-// user's regional settings, with its rule for one that cannot be used.
+// user's regional settings, with its rule for one that cannot be used. On
+// POSIX systems it puts the environment's locale in force for the whole
+// process (setlocale(LC_ALL, "")), as the programs do when they start: call
+// it there, not while other threads use the locale. The one function that
+// is not to be called from several threads at once.
 char DefaultDecimalSeparator();
 
 // The stored angle; throws Error.
@@ -95,22 +109,57 @@ struct BatchOptions {
 };
 
 // Where a batch writes: angles[i] is the stored angle of case i, or NaN
-// where it failed; when not null, texts[i] is the line the companion writes
+// where it failed; when not empty, texts[i] is the line the companion writes
 // for the case (the angle's text, or the message with its period) and
-// errors[i] its failure (meaningful only where angles[i] is NaN). Each holds
-// `rows` elements.
+// errors[i] its failure (meaningful only where angles[i] is NaN). Each that
+// is given holds at least `rows` elements.
 struct BatchOutput {
   std::span<double> angles;
-  std::string* texts = nullptr;
-  ErrorKind* errors = nullptr;
+  std::span<std::string> texts;  // empty: no texts
+  std::span<ErrorKind> errors;   // empty: no kinds
 };
 
 // Computes every case; a failing case never stops the others. Returns how
-// many failed. Throws std::invalid_argument when the output is shorter than
-// the input, std::bad_alloc when memory runs out.
+// many failed. The cases go to the threads in blocks of 1024, as the
+// companion hands out its lines, the calling thread working too; when fewer
+// threads can be started than asked, those there are do the work, with the
+// same results. Throws std::invalid_argument, before writing anything, when
+// an output is shorter than the input or a column is missing, and
+// std::bad_alloc when memory runs out.
 std::size_t AngleBatch(const Columns<double>& cases, const BatchOutput& out, const BatchOptions& options);
 std::size_t AngleBatch(const Columns<std::string_view>& cases, const BatchOutput& out,
                        const BatchOptions& options);
+
+// The companion's default number of worker threads: one per processor, at
+// most 8.
+unsigned DefaultThreadCount();
+
+// A promise that at least kTextPadding bytes (whatever they hold) can be read
+// after the end of each text: texts cut from a buffer with room to spare.
+struct Padded {};
+inline constexpr std::size_t kTextPadding = 16;
+
+// Cases one after another on the calling thread, as the companion's lines:
+// the same results as TryAngle and Angle, without the cost of starting
+// afresh at each case. Not to be shared between threads: one run per thread.
+class AngleRun {
+ public:
+  AngleRun();
+  ~AngleRun();
+  AngleRun(const AngleRun&) = delete;
+  AngleRun& operator=(const AngleRun&) = delete;
+
+  // The stored angle; throws Error.
+  double Angle(const Texts& texts, char decimal_separator);
+  // TryAngle's text into `out` (replaced): true for an angle, false for a
+  // message.
+  bool Text(const Texts& texts, char decimal_separator, std::string& out);
+  bool Text(const Texts& texts, char decimal_separator, std::string& out, Padded);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The library's version, "1.0.0".
 std::string_view Version();
