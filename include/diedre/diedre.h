@@ -63,12 +63,12 @@ using Numbers = std::array<double, kCoordinates>;
 inline constexpr std::array<std::string_view, kCoordinates> kCoordinateBoxes = {
     "ed_xa", "ed_ya", "ed_za", "ed_xb", "ed_yb", "ed_zb", "ed_xc", "ed_yc", "ed_zc", "ed_xs", "ed_ys", "ed_zs"};
 
-// The decimal separator the companion uses when none is given: that of the
-// user's regional settings, with its rule for one that cannot be used. On
-// POSIX systems it puts the environment's locale in force for the whole
-// process (setlocale(LC_ALL, "")), as the programs do when they start: call
-// it there, not while other threads use the locale. The one function that
-// is not to be called from several threads at once.
+// The decimal separator of the user's regional settings (on POSIX systems
+// the numeric locale the environment names: LC_ALL, then LC_NUMERIC, then
+// LANG; on Windows the user's locale), by the programs' one rule: '.' where
+// the setting cannot be read or names a separator the companion's fields
+// cannot hold (';', a digit, a sign, 'e'), as the windows do. The process's
+// own locale is left as it is: safe on any thread.
 char DefaultDecimalSeparator();
 
 // The stored angle; throws Error.
