@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/shortest_text.h"
 #include "api/showable_text.h"
 #include "diedre/command.h"
 #include "numeric/errors.h"
@@ -107,7 +108,7 @@ Outcome Compute(CommandRun& run, const Texts& texts, char separator, std::string
 // The longest shortest text of a double ("-2.2250738585072014e-308" has 24
 // characters), with room for the padding the command may read.
 constexpr std::size_t kNumberSlot = 32;
-static_assert(kNumberSlot >= 24 + 1, "a slot holds any double's shortest text");
+static_assert(kNumberSlot >= detail::kShortestTextRoom, "a slot holds any double's shortest text");
 
 // The twelve numbers' texts, each in a slot of its own followed by at least
 // kTextPadding readable bytes.
@@ -130,8 +131,7 @@ class NumberTexts {
  private:
   void Put(std::size_t k, double value, char separator) {
     char* const slot = buffer_ + k * kNumberSlot;
-    const std::to_chars_result written = std::to_chars(slot, slot + kNumberSlot, value);
-    const std::size_t length = static_cast<std::size_t>(written.ptr - slot);
+    const std::size_t length = detail::ShortestText(value, slot);
     if (separator != '.') {
       char* point = static_cast<char*>(std::memchr(slot, '.', length));
       if (point != nullptr) *point = separator;
