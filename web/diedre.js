@@ -1,6 +1,7 @@
 // The page's behaviour: the window's keyboard and mouse rules on the form of
 // form.css and index.html (both made from the form description), the angle
-// command run by the core in WebAssembly (diedre-web.js and .wasm), its error
+// command run by the library's module (diedre-api.js, over the core in
+// WebAssembly: diedre-web.js and .wasm), its error
 // shown in a modal message, the decimal separator of the browser's language.
 // No text is ever inserted as markup: the boxes' texts and the messages are
 // values and text nodes only.
@@ -56,10 +57,11 @@
   window.addEventListener('languagechange', () => { separator = readSeparator(); });
 
   // --- The core -------------------------------------------------------------------
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder('utf-8');
+  // The library's module (diedre-api.js, which loads the core in
+  // WebAssembly), imported once the page runs: a page opened from a file, or
+  // a browser without modules or WebAssembly, finds it failed.
   let core = null;
-  const loading = (typeof DiedreCore === 'function' ? DiedreCore() : Promise.reject(new Error('no core')))
+  const loading = import(new URL('diedre-api.js', document.baseURI).href)
     .then((module) => {
       core = module;
       document.documentElement.dataset.core = 'ready';
@@ -69,30 +71,12 @@
       throw error;
     });
 
-  // The twelve texts as UTF-8 to the core; its answer back: the angle's text,
-  // or the message of the error with its period. Where the core has no room
-  // for the texts (a null buffer, or one that would not hold them), nothing
-  // is written and the run answers that memory ran out.
+  // The twelve texts to the core with the separator in force; its answer
+  // back: the angle's text, or the message of the error with its period.
   function computeAngle(texts) {
-    const bytes = texts.map((t) => encoder.encode(t));
-    const size = bytes.reduce((n, b) => n + b.length, 0);
-    const at = core._diedre_input(size);
-    const heap = core.HEAPU8;  // after the call: the memory may have grown
-    const end = at + 4 * bytes.length + size;
-    if (Number.isSafeInteger(at) && at > 0 && end <= heap.length) {
-      const lengths = new DataView(heap.buffer, at, 4 * bytes.length);
-      let to = at + 4 * bytes.length;
-      bytes.forEach((b, i) => {
-        lengths.setUint32(4 * i, b.length, true);
-        heap.set(b, to);
-        to += b.length;
-      });
-    }
-    const failed = core._diedre_run(separator.charCodeAt(0)) !== 0;
-    const from = core._diedre_answer();
-    const text = decoder.decode(core.HEAPU8.subarray(from, from + core._diedre_answer_size()));
+    const result = core.tryAngle(texts, { decimal: separator });
     // A message that could not be kept: the failure is still shown.
-    return { failed, text: failed && text === '' ? kUnexpectedError : text };
+    return { failed: !result.ok, text: !result.ok && result.text === '' ? kUnexpectedError : result.text };
   }
 
   function runCommand() {

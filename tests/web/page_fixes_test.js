@@ -313,26 +313,29 @@ describe('memory running out', () => {
     test(`${name}: the window's message, nothing written at address 0, the next press computes`, async () => {
       const page = await freshPage(kDesktop, {
         beforeLoad: (p) => p.evaluateOnNewDocument((kind) => {
-          let factory;
-          Object.defineProperty(window, 'DiedreCore', {
-            configurable: true,
-            get: () => factory && ((...args) => factory(...args).then((module) => {
-              const real = module._diedre_input;
-              const failing = { null: () => 0, past: () => real(0xFFFFFFF0), beyond: () => real(0x7FFFFF00) }[kind];
-              window.diedreModule = module;
-              window.diedreFail = true;
-              module._diedre_input = (n) => (window.diedreFail ? failing(n) : real(n));
-              return module;
-            })),
-            set: (f) => { factory = f; },
-          });
+          // The core's instance, as the browser makes it, with its exports
+          // seen through a copy whose diedre_input fails while asked to.
+          const wrap = (made) => {
+            const instance = made instanceof WebAssembly.Instance ? made : made.instance;
+            const real = instance.exports.diedre_input;
+            if (typeof real !== 'function') return made;
+            const failing = { null: () => 0, past: () => real(0xFFFFFFF0), beyond: () => real(0x7FFFFF00) }[kind];
+            window.diedreMemory = instance.exports.memory;
+            window.diedreFail = true;
+            const seen = { exports: { ...instance.exports, diedre_input: (n) => (window.diedreFail ? failing(n) : real(n)) } };
+            return made instanceof WebAssembly.Instance ? seen : { instance: seen, module: made.module };
+          };
+          for (const name of ['instantiate', 'instantiateStreaming']) {
+            const original = WebAssembly[name];
+            WebAssembly[name] = function (...args) { return original.apply(this, args).then(wrap); };
+          }
         }, replacement),
       });
       await page.click('#Calcul');
       await page.waitForFunction(() => document.getElementById('Erreur').open);
       assert.equal(await page.$eval('#Erreur_texte', (e) => e.textContent), kOutOfMemory);
       assert.equal(await page.$eval('#ed_Angl', (e) => e.value), '');
-      const low = await page.evaluate(() => Array.from(window.diedreModule.HEAPU8.subarray(0, 256)).some((b) => b !== 0));
+      const low = await page.evaluate(() => Array.from(new Uint8Array(window.diedreMemory.buffer, 0, 256)).some((b) => b !== 0));
       assert.equal(low, false, 'bytes written at address 0');
       await page.keyboard.press('Escape');
       await page.evaluate(() => { window.diedreFail = false; });
