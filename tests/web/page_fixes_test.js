@@ -314,15 +314,21 @@ describe('memory running out', () => {
       const page = await freshPage(kDesktop, {
         beforeLoad: (p) => p.evaluateOnNewDocument((kind) => {
           // The core's instance, as the browser makes it, with its exports
-          // seen through a copy whose diedre_input fails while asked to.
-          const wrap = (made) => {
+          // seen through a copy whose diedre_input fails while asked to. The
+          // export's name is the one the core's loader gives it.
+          const exportName = async () => {
+            const loader = document.querySelector('link[rel=modulepreload][href^="diedre-web."]').href;
+            const text = await (await fetch(loader)).text();
+            return /Module\["_diedre_input"\]=[^;]*?Module\["asm"\]\["([^"]+)"\]/.exec(text)[1];
+          };
+          const wrap = async (made) => {
             const instance = made instanceof WebAssembly.Instance ? made : made.instance;
-            const real = instance.exports.diedre_input;
-            if (typeof real !== 'function') return made;
+            const name = await exportName();
+            const real = instance.exports[name];
             const failing = { null: () => 0, past: () => real(0xFFFFFFF0), beyond: () => real(0x7FFFFF00) }[kind];
-            window.diedreMemory = instance.exports.memory;
+            window.diedreMemory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
             window.diedreFail = true;
-            const seen = { exports: { ...instance.exports, diedre_input: (n) => (window.diedreFail ? failing(n) : real(n)) } };
+            const seen = { exports: { ...instance.exports, [name]: (n) => (window.diedreFail ? failing(n) : real(n)) } };
             return made instanceof WebAssembly.Instance ? seen : { instance: seen, module: made.module };
           };
           for (const name of ['instantiate', 'instantiateStreaming']) {
