@@ -107,6 +107,27 @@ export function numberText(x, decimal = '.') {
   if (Number.isNaN(x)) return `${minus}nan`;
   if (!Number.isFinite(x)) return `${minus}inf`;
   if (x === 0) return `${minus}0`;
+  const a = Math.abs(x);
+  if (a >= 1e-4 && a < 1e15) {
+    // JavaScript writes these in the fixed form, with the same digits (all
+    // of them for a whole number, which is exact below 2^53): kept where the
+    // scientific form, one digit, the point and "e+NN", is not shorter.
+    const s = String(a);
+    const point = s.indexOf('.');
+    let p;
+    if (point < 0) {
+      let end = s.length;
+      while (end > 1 && s.charCodeAt(end - 1) === 48) --end;
+      p = end;
+    } else if (a >= 1) {
+      p = s.length - 1;
+    } else {
+      let first = 2;
+      while (s.charCodeAt(first) === 48) ++first;
+      p = s.length - first;
+    }
+    if (s.length <= p + (p > 1 ? 1 : 0) + 4) return minus + (point < 0 || decimal === '.' ? s : s.replace('.', decimal));
+  }
   // JavaScript's own shortest digits, which are std::to_chars's: the fewest
   // that read back, the nearest of them to the number.
   const e = Math.abs(x).toExponential();
