@@ -161,6 +161,23 @@ function encodeTexts(texts, from, count, at, room) {
   const lengths = new DataView(bytes.buffer, at, 4 * count);
   let to = at + 4 * count;
   const end = at + room;
+  if (count > kCoordinates) {
+    // Many texts: encoded at once. Where all are ASCII, as they mostly are,
+    // each text's byte count is its length (any other character takes more
+    // bytes than it has UTF-16 units).
+    const all = from === 0 && count === texts.length ? texts.join('') : texts.slice(from, from + count).join('');
+    const { written } = encoder.encodeInto(all, bytes.subarray(to, end));
+    if (written === all.length) {
+      const counts = new Uint32Array(count);
+      for (let i = 0; i < count; ++i) counts[i] = texts[from + i].length;
+      if (new Uint8Array(new Uint32Array([1]).buffer)[0] === 1) {
+        bytes.set(new Uint8Array(counts.buffer), at);
+      } else {
+        for (let i = 0; i < count; ++i) lengths.setUint32(4 * i, counts[i], true);
+      }
+      return;
+    }
+  }
   for (let i = 0; i < count; ++i) {
     const { written } = encoder.encodeInto(texts[from + i], bytes.subarray(to, end));
     lengths.setUint32(4 * i, written, true);
