@@ -317,7 +317,8 @@ describe('memory running out', () => {
           // seen through a copy whose diedre_input fails while asked to. The
           // export's name is the one the core's loader gives it.
           const exportName = async () => {
-            const loader = document.querySelector('link[rel=modulepreload][href^="diedre-web."]').href;
+            const loader = performance.getEntriesByType('resource').map((e) => e.name)
+              .find((name) => /\/diedre-web\.[0-9a-f]{16}\.js$/.test(name));
             const text = await (await fetch(loader)).text();
             return /Module\["_diedre_input"\]=[^;]*?Module\["asm"\]\["([^"]+)"\]/.exec(text)[1];
           };
