@@ -24,7 +24,6 @@
 // after it give.
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -235,41 +234,28 @@ EMSCRIPTEN_KEEPALIVE int diedre_batch_run(int separator, int want_lines) {
   try {
     std::vector<std::string_view> cells;
     CutTexts(g_batch.input, rows * kCoordinates, cells);
-    diedre::api::Columns<std::string_view> texts;
-    texts.rows = rows;
-    for (std::size_t k = 0; k < kCoordinates; ++k) {
-      texts.columns[k] = cells.data() + k;
-      texts.strides[k] = kCoordinates;
-    }
     g_batch.angles.assign(rows, 0.0);
     g_batch.kinds.assign(rows, kNone);
-    std::vector<diedre::api::ErrorKind> errors(rows);
-    std::vector<std::string> lines(want_lines ? rows : 0);
-    diedre::api::BatchOutput out;
-    out.angles = g_batch.angles;
-    out.errors = errors;
-    out.texts = lines;
-    diedre::api::BatchOptions options;
-    options.decimal_separator = static_cast<char>(separator);
-    options.threads = 1;  // the module has no threads
-    const std::size_t failed = diedre::api::AngleBatch(texts, out, options);
+    if (want_lines) g_batch.line_sizes.reserve(rows);
+    // Case after case, as the library's batch takes them on one thread
+    // (the module has no threads; the batch's worker threads, and what
+    // starting them needs, stay out of it).
+    std::size_t failed = 0;
+    diedre::api::Texts texts;
     for (std::size_t i = 0; i < rows; ++i) {
-      if (std::isnan(g_batch.angles[i])) g_batch.kinds[i] = KindCode(errors[i]);
-    }
-    // The input is no longer needed: its room goes to the lines.
-    std::vector<char>().swap(g_batch.input);
-    std::vector<std::string_view>().swap(cells);
-    if (want_lines) {
-      std::size_t bytes = 0;
-      for (const std::string& line : lines) bytes += line.size();
-      g_batch.lines.reserve(bytes);
-      g_batch.line_sizes.reserve(rows);
-      for (const std::string& line : lines) {
-        for (const char c : line) {
+      for (std::size_t k = 0; k < kCoordinates; ++k) texts[k] = cells[i * kCoordinates + k];
+      const diedre::api::Result result = diedre::api::TryAngle(texts, static_cast<char>(separator));
+      g_batch.angles[i] = result.angle;
+      if (!result.ok) {
+        g_batch.kinds[i] = KindCode(result.error);
+        ++failed;
+      }
+      if (want_lines) {
+        for (const char c : result.text) {
           if (static_cast<unsigned char>(c) >= 0x80) g_batch.lines_ascii = false;
         }
-        g_batch.lines.insert(g_batch.lines.end(), line.begin(), line.end());
-        g_batch.line_sizes.push_back(static_cast<std::uint32_t>(line.size()));
+        g_batch.lines.insert(g_batch.lines.end(), result.text.begin(), result.text.end());
+        g_batch.line_sizes.push_back(static_cast<std::uint32_t>(result.text.size()));
       }
     }
     return failed > static_cast<std::size_t>(std::numeric_limits<int>::max())
