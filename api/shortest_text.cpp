@@ -15,15 +15,6 @@
 
 namespace diedre::api::detail {
 
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-
-std::size_t ShortestText(double value, char* out) {
-  const std::to_chars_result written = std::to_chars(out, out + kShortestTextRoom, value);
-  return static_cast<std::size_t>(written.ptr - out);
-}
-
-#else
-
 namespace {
 
 // The digits of `digits` (p of them, no point) times 10^exponent, where
@@ -62,7 +53,7 @@ std::size_t Put(char* out, const char* text, std::size_t size) {
 
 }  // namespace
 
-std::size_t ShortestText(double value, char* out) {
+std::size_t ShortestTextBySearch(double value, char* out) {
   std::size_t at = 0;
   if (std::signbit(value)) out[at++] = '-';
   if (std::isnan(value)) return at + Put(out + at, "nan", 3);
@@ -135,6 +126,13 @@ std::size_t ShortestText(double value, char* out) {
   return at;
 }
 
+std::size_t ShortestText(double value, char* out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  const std::to_chars_result written = std::to_chars(out, out + kShortestTextRoom, value);
+  return static_cast<std::size_t>(written.ptr - out);
+#else
+  return ShortestTextBySearch(value, out);
 #endif
+}
 
 }  // namespace diedre::api::detail

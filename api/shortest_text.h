@@ -14,7 +14,13 @@ namespace diedre::api::detail {
 inline constexpr std::size_t kShortestTextRoom = 32;
 
 // Writes the text at `out` (kShortestTextRoom bytes at least, no NUL added)
-// and returns its length.
+// and returns its length: std::to_chars's where the standard library has it
+// for double, ShortestTextBySearch's elsewhere.
 std::size_t ShortestText(double value, char* out);
+
+// The same text without std::to_chars: the fewest digits, from 1 to 17,
+// whose correctly rounded decimal (printf's) reads back (strtod) as the
+// value, the nearest such string of that length.
+std::size_t ShortestTextBySearch(double value, char* out);
 
 }  // namespace diedre::api::detail
