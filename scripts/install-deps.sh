@@ -65,6 +65,10 @@ packages=(
   # Node to run them, chromium for the page's tests, brotli for the page's
   # .br copies
   emscripten nodejs chromium brotli
+  # The JavaScript that Debian's Node 18 loads from /usr/share/nodejs, for the
+  # library module's tests on Node 18 (tests/js/node18.sh unpacks that Node
+  # under the build tree, beside the installed one)
+  node-cjs-module-lexer node-undici
   # The page's tests in the two other engines that users have: Gecko
   # (firefox-esr, driven over WebDriver BiDi) and WebKit (WebKitGTK's
   # MiniBrowser through WebKitWebDriver, on a private Xvfb, listed above)
@@ -100,6 +104,13 @@ node_packages() {
   if [ ! -f "$web/node_modules/.package-lock.json" ] ||
     [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
     (cd "$web" && npm ci --ignore-scripts --no-audit --no-fund)
+  fi
+  # The library module's test tools (TypeScript), as tests/js pins them.
+  local js
+  js="$(dirname "$0")/../tests/js"
+  if [ ! -f "$js/node_modules/.package-lock.json" ] ||
+    [ "$js/package-lock.json" -nt "$js/node_modules/.package-lock.json" ]; then
+    (cd "$js" && npm ci --ignore-scripts --no-audit --no-fund)
   fi
 }
 

@@ -1,6 +1,7 @@
 // The page's behaviour: the window's keyboard and mouse rules on the form of
 // form.css and index.html (both made from the form description), the angle
-// command run by the core in WebAssembly (diedre-web.js and .wasm), its error
+// command run by the library's module (diedre-api.js, over the core in
+// WebAssembly: diedre-web.js and .wasm), its error
 // shown in a modal message, the decimal separator of the browser's language.
 // No text is ever inserted as markup: the boxes' texts and the messages are
 // values and text nodes only. What a press of Calcul does, here as in the
@@ -35,9 +36,9 @@
 
   // --- The decimal separator --------------------------------------------------
   // The browser's language's setting, read at start and again when the
-  // browser announces another language; fixed in between. The core makes it
-  // a separator by the rule of the desktop's settings (diedre_separator):
-  // the code of its one character, or 0 when it is not one character.
+  // browser announces another language; fixed in between. The library makes
+  // it a separator by the rule of the desktop's settings
+  // (separatorFromSetting): its one character, or '' when it is not one.
   function readSeparatorSetting() {
     let decimal = '';
     try {
@@ -47,24 +48,24 @@
     } catch (e) {
       decimal = '';
     }
-    return decimal.length === 1 ? decimal.charCodeAt(0) : 0;
+    return decimal.length === 1 ? decimal : '';
   }
   let separatorSetting = readSeparatorSetting();
   window.addEventListener('languagechange', () => { separatorSetting = readSeparatorSetting(); });
 
   // --- The core -------------------------------------------------------------------
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder('utf-8');
+  // The library's module (diedre-api.js, which loads the core in
+  // WebAssembly), imported once the page runs: a page opened from a file, or
+  // a browser without modules or WebAssembly, finds it failed.
   let core = null;
-  // Asked of the core once it is loaded: the boxes in the order the command
-  // reads them, and its message for a failure that left no answer.
+  // Asked of the library once it is loaded: the boxes in the order the
+  // command reads them, and its message for a failure that left no answer.
   let boxes = [];
   let unexpectedError = kNoCore;
-  const coreText = (module, at) => decoder.decode(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
-  const loading = (typeof DiedreCore === 'function' ? DiedreCore() : Promise.reject(new Error('no core')))
+  const loading = import(new URL('diedre-api.js', document.baseURI).href)
     .then((module) => {
-      boxes = coreText(module, module._diedre_coordinate_boxes()).split(' ').map(byId);
-      unexpectedError = coreText(module, module._diedre_unexpected_error());
+      boxes = module.coordinateBoxes.map(byId);
+      unexpectedError = module.unexpectedErrorText;
       core = module;
       document.documentElement.dataset.core = 'ready';
       performance.mark('diedre-ready');  // from here a press computes
@@ -73,30 +74,12 @@
       throw error;
     });
 
-  // The twelve texts as UTF-8 to the core; its answer back: the angle's text,
-  // or the message of the error with its period. Where the core has no room
-  // for the texts (a null buffer, or one that would not hold them), nothing
-  // is written and the run answers that memory ran out.
+  // The twelve texts to the core with the separator in force; its answer
+  // back: the angle's text, or the message of the error with its period.
   function computeAngle(texts) {
-    const bytes = texts.map((t) => encoder.encode(t));
-    const size = bytes.reduce((n, b) => n + b.length, 0);
-    const at = core._diedre_input(size);
-    const heap = core.HEAPU8;  // after the call: the memory may have grown
-    const end = at + 4 * bytes.length + size;
-    if (Number.isSafeInteger(at) && at > 0 && end <= heap.length) {
-      const lengths = new DataView(heap.buffer, at, 4 * bytes.length);
-      let to = at + 4 * bytes.length;
-      bytes.forEach((b, i) => {
-        lengths.setUint32(4 * i, b.length, true);
-        heap.set(b, to);
-        to += b.length;
-      });
-    }
-    const failed = core._diedre_run(core._diedre_separator(separatorSetting)) !== 0;
-    const from = core._diedre_answer();
-    const text = decoder.decode(core.HEAPU8.subarray(from, from + core._diedre_answer_size()));
+    const result = core.tryAngle(texts, { decimal: core.separatorFromSetting(separatorSetting) });
     // A message that could not be kept: the failure is still shown.
-    return { failed, text: failed && text === '' ? unexpectedError : text };
+    return { failed: !result.ok, text: !result.ok && result.text === '' ? unexpectedError : result.text };
   }
 
   function runCommand() {

@@ -314,26 +314,36 @@ describe('memory running out', () => {
     test(`${name}: the window's message, nothing written at address 0, the next press computes`, async () => {
       const page = await freshPage(kDesktop, {
         beforeLoad: (p) => p.evaluateOnNewDocument((kind) => {
-          let factory;
-          Object.defineProperty(window, 'DiedreCore', {
-            configurable: true,
-            get: () => factory && ((...args) => factory(...args).then((module) => {
-              const real = module._diedre_input;
-              const failing = { null: () => 0, past: () => real(0xFFFFFFF0), beyond: () => real(0x7FFFFF00) }[kind];
-              window.diedreModule = module;
-              window.diedreFail = true;
-              module._diedre_input = (n) => (window.diedreFail ? failing(n) : real(n));
-              return module;
-            })),
-            set: (f) => { factory = f; },
-          });
+          // The core's instance, as the browser makes it, with its exports
+          // seen through a copy whose diedre_input fails while asked to. The
+          // export's name is the one the core's loader gives it.
+          const exportName = async () => {
+            const loader = performance.getEntriesByType('resource').map((e) => e.name)
+              .find((name) => /\/diedre-web\.[0-9a-f]{16}\.js$/.test(name));
+            const text = await (await fetch(loader)).text();
+            return /Module\["_diedre_input"\]=[^;]*?Module\["asm"\]\["([^"]+)"\]/.exec(text)[1];
+          };
+          const wrap = async (made) => {
+            const instance = made instanceof WebAssembly.Instance ? made : made.instance;
+            const name = await exportName();
+            const real = instance.exports[name];
+            const failing = { null: () => 0, past: () => real(0xFFFFFFF0), beyond: () => real(0x7FFFFF00) }[kind];
+            window.diedreMemory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
+            window.diedreFail = true;
+            const seen = { exports: { ...instance.exports, [name]: (n) => (window.diedreFail ? failing(n) : real(n)) } };
+            return made instanceof WebAssembly.Instance ? seen : { instance: seen, module: made.module };
+          };
+          for (const name of ['instantiate', 'instantiateStreaming']) {
+            const original = WebAssembly[name];
+            WebAssembly[name] = function (...args) { return original.apply(this, args).then(wrap); };
+          }
         }, replacement),
       });
       await page.click('#Calcul');
       await page.waitForFunction(() => document.getElementById('Erreur').open);
       assert.equal(await page.$eval('#Erreur_texte', (e) => e.textContent), kOutOfMemory);
       assert.equal(await page.$eval('#ed_Angl', (e) => e.value), '');
-      const low = await page.evaluate(() => Array.from(window.diedreModule.HEAPU8.subarray(0, 256)).some((b) => b !== 0));
+      const low = await page.evaluate(() => Array.from(new Uint8Array(window.diedreMemory.buffer, 0, 256)).some((b) => b !== 0));
       assert.equal(low, false, 'bytes written at address 0');
       await page.keyboard.press('Escape');
       await page.evaluate(() => { window.diedreFail = false; });
