@@ -125,12 +125,12 @@ constexpr std::array<char, kBoxNamesSize> kBoxNames = [] {
 // The unexpected error's message as a box shows it, with its period (the
 // message ends with a letter, so DisplayText adds one), NUL-terminated: made
 // at compile time, it needs no memory when the page asks for it.
-constexpr std::string_view kUnexpected = numeric::messages::kUnexpectedError;
-static_assert(!kUnexpected.empty() && static_cast<unsigned char>(kUnexpected.back()) > '.');
-constexpr std::array<char, kUnexpected.size() + 2> kUnexpectedShown = [] {
-  std::array<char, kUnexpected.size() + 2> text{};
-  for (std::size_t i = 0; i < kUnexpected.size(); ++i) text[i] = kUnexpected[i];
-  text[kUnexpected.size()] = '.';
+constexpr std::string_view kUnexpectedMessage = numeric::messages::kUnexpectedError;
+static_assert(!kUnexpectedMessage.empty() && static_cast<unsigned char>(kUnexpectedMessage.back()) > '.');
+constexpr std::array<char, kUnexpectedMessage.size() + 2> kUnexpectedShown = [] {
+  std::array<char, kUnexpectedMessage.size() + 2> text{};
+  for (std::size_t i = 0; i < kUnexpectedMessage.size(); ++i) text[i] = kUnexpectedMessage[i];
+  text[kUnexpectedMessage.size()] = '.';
   return text;
 }();
 

@@ -141,7 +141,7 @@ test('numbers\' texts are std::to_chars\'s (libstdc++\'s, for 2,000 doubles of e
 });
 
 test('what it refuses: a clear TypeError or RangeError, never a crash', async () => {
-  const { angle, angleBatch } = await load();
+  const { angle, angleText, angleBatch } = await load();
   const twelve = [20, 50, 100, 90, 100, 80, 50, 150, 110, 70, 30, 10];
   const refused = [
     [() => angle(1, 2, 3), TypeError, /twelve coordinates/],
@@ -149,9 +149,14 @@ test('what it refuses: a clear TypeError or RangeError, never a crash', async ()
     [() => angle([...twelve.slice(1), '3']), TypeError, /all numbers or all texts/],
     [() => angle([...twelve.slice(1), null]), TypeError, /coordinate 12 is a object/],
     [() => angle([...twelve.slice(1), 10n]), TypeError, /bigint/],
-    [() => angle(twelve, { decimal: '' }), RangeError, /one ASCII character/],
-    [() => angle(twelve, { decimal: '§' }), RangeError, /one ASCII character/],
-    [() => angle(twelve, { decimal: 44 }), RangeError, /one ASCII character/],
+    [() => angle(twelve, { decimal: '' }), RangeError, /one visible ASCII character/],
+    [() => angle(twelve, { decimal: '§' }), RangeError, /one visible ASCII character/],
+    [() => angle(twelve, { decimal: 44 }), RangeError, /one visible ASCII character/],
+    // What the companion's fields or the numbers already use: the programs' one rule.
+    [() => angle(twelve, { decimal: ';' }), RangeError, /other than ';'/],
+    [() => angle(twelve, { decimal: 'e' }), RangeError, /other than ';'/],
+    [() => angle(twelve, { decimal: '5' }), RangeError, /other than ';'/],
+    [() => angleText(twelve, { decimal: ' ' }), RangeError, /other than ';'/],
     [() => angle(twelve, 'x'), TypeError, /options/],
     [() => angleBatch(new Float64Array(13)), RangeError, /13 numbers/],
     [() => angleBatch([['1']]), TypeError, /case 0 is not twelve/],
