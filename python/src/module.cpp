@@ -343,9 +343,13 @@ void AppendCell(const Column& c, std::size_t i, char separator, std::string& out
         } else if (u < 0x800) {
           out.push_back(static_cast<char>(0xC0 | (u >> 6)));
           out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+          // A byte that was not UTF-8, as Python's surrogateescape keeps
+          // it: the byte again, as for a str.
+          out.push_back(static_cast<char>(u - 0xDC00));
         } else if (u < 0x10000) {
-          // A surrogate comes out as its three bytes, which are not UTF-8:
-          // the window refuses the text, as it refuses any such bytes.
+          // Another surrogate comes out as its three bytes, which are not
+          // UTF-8: the window refuses the text, as it refuses any such bytes.
           out.push_back(static_cast<char>(0xE0 | (u >> 12)));
           out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
           out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
