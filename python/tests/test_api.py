@@ -116,16 +116,25 @@ def test_errors_are_one_family_beside_the_builtins():
 
 def test_bytes_that_are_not_utf8_give_the_companions_message(cli):
     from conftest import run_cli
-    for raw in (b"\xff1", b"1\xc3", b"\xed\xa0\x80", b"a\x00b"):
+    for raw in (b"\xff1", b"1\xc3", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"a\x00b", b"a\x01b"):
         fields = [raw] + [str(x).encode() for x in START_UP[1:]]
+        line = run_cli(cli, b";".join(fields) + b"\n", ".")
+        assert diedre.angle_lines([fields], decimal=".") == line
         with pytest.raises(diedre.ConvertError) as raised:
             diedre.angle(*fields, decimal=".")
-        line = run_cli(cli, b";".join(fields) + b"\n", ".")
-        assert (str(raised.value) + ".\n").encode() == line
+        if b"\x00" not in raw and b"\x01" not in raw:
+            # A byte that is not UTF-8 is shown as U+FFFD, as the companion shows it.
+            assert (str(raised.value) + ".\n").encode() == line
+        else:
+            # The window's message quotes the control character itself; the
+            # companion's line shows U+FFFD in its place.
+            assert str(raised.value) == NOT_A_FLOAT.format(raw.decode())
         # The same text decoded with surrogateescape is the same bytes again.
         with pytest.raises(diedre.ConvertError) as again:
             diedre.angle(raw.decode("utf-8", "surrogateescape"), *START_UP[1:], decimal=".")
         assert str(again.value) == str(raised.value)
+        as_str = np.array([[raw.decode("utf-8", "surrogateescape")] + [str(x) for x in START_UP[1:]]])
+        assert diedre.angle_lines(as_str, decimal=".") == line
 
 
 @pytest.mark.parametrize("args,what", [
