@@ -11,7 +11,7 @@
 # cross-built with aarch64-linux-gnu GCC, with its tests, its companion
 # against the Linux one and its Debian package under qemu-aarch64; then
 # each libFuzzer target for a bounded time; the Debian package and its
-# checks; last, every package built again in another folder and compared
+# checks; the Python package (python3-diedre) and the wheel; last, every package built again in another folder and compared
 # byte for byte with the first build's.
 # Each stage's time is printed at the end.
 set -euo pipefail
@@ -78,6 +78,9 @@ scripts/fuzz.sh
 
 stage "Debian package: build, lintian, desktop entry, metainfo, contents"
 JOBS="$jobs" scripts/package.sh
+
+stage "Python package: python3-diedre and the wheel from one build, lintian, contents, the module imported"
+JOBS="$jobs" scripts/package-python.sh
 
 stage "Reproducible packages: the .deb files, the Windows zip and installer and the page, built again in another folder, byte for byte"
 JOBS="$jobs" scripts/reproducible.sh
