@@ -245,8 +245,9 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
     }
   };
 
-  // The calling thread works too, on its own unit as it is: the command
-  // gives the same results whatever the settings it finds.
+  // The calling thread works too, at the start-up settings (the command
+  // gives the same results whatever the settings it finds, but only at
+  // those is its fast path open).
   std::vector<std::thread> workers;
   try {
     workers.reserve(threads - 1);
@@ -255,8 +256,14 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
     // Fewer threads than asked: those there are (this one at least) do the
     // work, with the same results.
   }
-  work(false);
+  // Its settings are put back after the batch: the fast path needs the
+  // start-up ones, which a program such as Python's interpreter does not
+  // run with.
+  numeric::ExtendedContext unit;
+  const auto caller_settings = unit.EnterMaskedComputation();
+  work(true);
   for (std::thread& worker : workers) worker.join();
+  unit.LeaveMaskedComputation(caller_settings);
   if (error) std::rethrow_exception(error);
   return failed.load();
 }
