@@ -312,21 +312,37 @@ Column MakeColumn(std::size_t k, py::handle h, std::size_t rows) {
   return c;
 }
 
-// Appends row i of a column (not an object one) as text.
-void AppendCell(const Column& c, std::size_t i, char separator, std::string& out) {
+// The most bytes WriteCell writes for one cell of a column (not an object
+// one): a UCS4 character is at most four bytes of UTF-8.
+std::size_t MaxCellBytes(const Column& c) {
+  switch (c.type) {
+    case Column::kDouble: return 32;
+    case Column::kBytes:
+    case Column::kUnicode: return c.itemsize;
+    case Column::kObject: break;
+  }
+  return 0;
+}
+
+// Writes row i of a column (not an object one) as text at `out`; returns
+// the end of what it wrote.
+char* WriteCell(const Column& c, std::size_t i, char separator, char* out) {
   const char* p = c.data + static_cast<std::ptrdiff_t>(i) * c.stride;
   switch (c.type) {
     case Column::kDouble: {
       double v;
       std::memcpy(&v, p, sizeof v);
-      AppendNumber(v, separator, out);
-      return;
+      char* end = std::to_chars(out, out + 32, v).ptr;
+      for (char* q = out; q != end; ++q) {
+        if (*q == '.') *q = separator;
+      }
+      return end;
     }
     case Column::kBytes: {
       std::size_t n = c.itemsize;
       while (n > 0 && p[n - 1] == '\0') --n;  // numpy pads with NUL bytes
-      out.append(p, n);
-      return;
+      std::memcpy(out, p, n);
+      return out + n;
     }
     case Column::kUnicode: {
       std::size_t n = c.itemsize / 4;
@@ -339,64 +355,115 @@ void AppendCell(const Column& c, std::size_t i, char separator, std::string& out
       for (std::size_t j = 0; j < n; ++j) {
         const std::uint32_t u = at(j);
         if (u < 0x80) {
-          out.push_back(static_cast<char>(u));
+          *out++ = static_cast<char>(u);
         } else if (u < 0x800) {
-          out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-          out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+          *out++ = static_cast<char>(0xC0 | (u >> 6));
+          *out++ = static_cast<char>(0x80 | (u & 0x3F));
         } else if (u >= 0xDC80 && u <= 0xDCFF) {
           // A byte that was not UTF-8, as Python's surrogateescape keeps
           // it: the byte again, as for a str.
-          out.push_back(static_cast<char>(u - 0xDC00));
+          *out++ = static_cast<char>(u - 0xDC00);
         } else if (u < 0x10000) {
           // Another surrogate comes out as its three bytes, which are not
           // UTF-8: the window refuses the text, as it refuses any such bytes.
-          out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-          out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+          *out++ = static_cast<char>(0xE0 | (u >> 12));
+          *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+          *out++ = static_cast<char>(0x80 | (u & 0x3F));
         } else if (u < 0x110000) {
-          out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-          out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+          *out++ = static_cast<char>(0xF0 | (u >> 18));
+          *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+          *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+          *out++ = static_cast<char>(0x80 | (u & 0x3F));
         } else {
-          out.push_back(static_cast<char>(0xFF));
+          *out++ = static_cast<char>(0xFF);
         }
       }
-      return;
+      return out;
     }
     case Column::kObject:
       break;
+  }
+  return out;
+}
+
+// Appends one cell of an object column as text; needs the GIL.
+void AppendObject(PyObject* o, std::size_t row, std::size_t k, char separator, std::string& out) {
+  if (PyUnicode_Check(o)) {
+    AppendStr(o, out);
+  } else if (PyBytes_Check(o)) {
+    out.append(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
+  } else {
+    const Coordinate c = ReadCoordinate(o, "ligne " + std::to_string(row) + ", colonne " + kNames[k]);
+    if (c.is_number) {
+      AppendNumber(c.number, separator, out);
+    } else {
+      out += c.text;
+    }
   }
 }
 
 // What a batch gives back.
 enum class Want { kAngles = 0, kTexts = 1, kLines = 2 };
 
-// A block of cases as texts: one buffer, and the views built once it is full.
+// A block of cases as texts: the cells of the columns read where they stand
+// written into one buffer, those of object columns into another, and a view
+// of each.
 struct TextBlock {
-  std::string buffer;
-  std::vector<std::size_t> ends;  // ends[k * rows + i]
-  std::vector<std::string_view> views;
+  std::vector<char> raw;
+  std::string objects;
+  std::vector<std::size_t> object_ends;  // [k * rows + i], object columns only
+  std::vector<std::string_view> views;   // [k * rows + i]
 
-  void Start(std::size_t rows) {
-    buffer.clear();
-    ends.assign(kCount * rows, 0);
-  }
-  api::Columns<std::string_view> Finish(std::size_t rows) {
-    views.resize(kCount * rows);
-    std::size_t begin = 0;
-    // Cells were appended column by column, row by row.
-    for (std::size_t j = 0; j < kCount * rows; ++j) {
-      views[j] = std::string_view(buffer.data() + begin, ends[j] - begin);
-      begin = ends[j];
-    }
-    api::Columns<std::string_view> cols;
-    cols.rows = rows;
+  // With the GIL: the object columns' cells of rows [first, first + rows).
+  void ReadObjects(const std::array<Column, kCount>& cols, std::size_t first, std::size_t rows, char separator) {
+    objects.clear();
+    object_ends.assign(kCount * rows, 0);
     for (std::size_t k = 0; k < kCount; ++k) {
-      cols.columns[k] = views.data() + k * rows;
-      cols.strides[k] = 1;
+      if (cols[k].type != Column::kObject) continue;
+      for (std::size_t i = 0; i < rows; ++i) {
+        PyObject* o = *reinterpret_cast<PyObject* const*>(
+            cols[k].data + static_cast<std::ptrdiff_t>(first + i) * cols[k].stride);
+        AppendObject(o, first + i, k, separator, objects);
+        object_ends[k * rows + i] = objects.size();
+      }
     }
-    return cols;
+  }
+
+  // Without the GIL: the other cells, then every view.
+  api::Columns<std::string_view> Write(const std::array<Column, kCount>& cols, std::size_t first, std::size_t rows,
+                                       char separator, bool have_objects) {
+    std::size_t per_row = 0;
+    for (const Column& c : cols) per_row += MaxCellBytes(c);
+    raw.resize(per_row * rows + 1);
+    views.resize(kCount * rows);
+    char* p = raw.data();
+    // Row by row: the cells of a row lie side by side in a row-major array.
+    for (std::size_t i = 0; i < rows; ++i) {
+      for (std::size_t k = 0; k < kCount; ++k) {
+        if (cols[k].type == Column::kObject) continue;
+        char* start = p;
+        p = WriteCell(cols[k], first + i, separator, p);
+        views[k * rows + i] = std::string_view(start, static_cast<std::size_t>(p - start));
+      }
+    }
+    if (have_objects) {
+      std::size_t begin = 0;
+      for (std::size_t k = 0; k < kCount; ++k) {
+        if (cols[k].type != Column::kObject) continue;
+        for (std::size_t i = 0; i < rows; ++i) {
+          const std::size_t end = object_ends[k * rows + i];
+          views[k * rows + i] = std::string_view(objects.data() + begin, end - begin);
+          begin = end;
+        }
+      }
+    }
+    api::Columns<std::string_view> cases;
+    cases.rows = rows;
+    for (std::size_t k = 0; k < kCount; ++k) {
+      cases.columns[k] = views.data() + k * rows;
+      cases.strides[k] = 1;
+    }
+    return cases;
   }
 };
 
@@ -473,50 +540,10 @@ py::object Batch(const py::sequence& columns_in, const py::object& decimal, cons
       py::gil_scoped_release unlocked;
       api::AngleBatch(cases, out, options);
     } else {
-      block.Start(n);
-      // The cells column by column, row by row, so that their ends follow
-      // one another in the buffer. Object cells need the GIL; the others are
-      // read without it.
-      auto convert = [&] {
-        for (std::size_t k = 0; k < kCount; ++k) {
-          for (std::size_t i = 0; i < n; ++i) {
-            AppendCell(cols[k], first + i, separator, block.buffer);
-            block.ends[k * n + i] = block.buffer.size();
-          }
-        }
-      };
-      if (objects) {
-        for (std::size_t k = 0; k < kCount; ++k) {
-          for (std::size_t i = 0; i < n; ++i) {
-            if (cols[k].type == Column::kObject) {
-              PyObject* o = *reinterpret_cast<PyObject* const*>(cols[k].data + static_cast<std::ptrdiff_t>(first + i) * cols[k].stride);
-              if (PyUnicode_Check(o)) {
-                AppendStr(o, block.buffer);
-              } else if (PyBytes_Check(o)) {
-                block.buffer.append(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
-              } else {
-                const Coordinate c = ReadCoordinate(o, "ligne " + std::to_string(first + i) + ", colonne " + kNames[k]);
-                if (c.is_number) {
-                  AppendNumber(c.number, separator, block.buffer);
-                } else {
-                  block.buffer += c.text;
-                }
-              }
-            } else {
-              AppendCell(cols[k], first + i, separator, block.buffer);
-            }
-            block.ends[k * n + i] = block.buffer.size();
-          }
-        }
-        const auto cases = block.Finish(n);
-        py::gil_scoped_release unlocked;
-        api::AngleBatch(cases, out, options);
-      } else {
-        py::gil_scoped_release unlocked;
-        convert();
-        const auto cases = block.Finish(n);
-        api::AngleBatch(cases, out, options);
-      }
+      if (objects) block.ReadObjects(cols, first, n, separator);
+      py::gil_scoped_release unlocked;
+      const auto cases = block.Write(cols, first, n, separator, objects);
+      api::AngleBatch(cases, out, options);
     }
     if (want == Want::kTexts) {
       for (std::size_t i = 0; i < n; ++i) {
