@@ -29,7 +29,7 @@ case "${1:-}" in
 esac
 out=build/$preset
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs" --target diedre_python
+cmake --build --preset "$preset" -j "$jobs" --target diedre_python diedre-cli
 
 # shellcheck source=/dev/null
 . "$out/python/package-facts.sh"
@@ -138,9 +138,36 @@ if data != module.read_bytes():
     sys.exit("package-python: the wheel's module is not the package's")
 PY
 else
-  # Under qemu, with this machine's arm64 libraries: the module loads when an
-  # arm64 interpreter is at hand (python3.X:arm64 is not co-installable with
-  # this machine's), otherwise its symbols are checked against libpython's.
   readelf -h "$module" | grep -q 'AArch64' || fail "the arm64 module is not AArch64"
+  # Under qemu-aarch64: Debian's arm64 interpreter and numpy, which cannot be
+  # installed beside this machine's, unpacked from their packages into a
+  # folder of their own (kept for the next run), with this machine's
+  # pure-Python pytest; the package's tests of one case and of batches run
+  # there against the arm64 companion, itself under qemu.
+  root=$out/python-root
+  if [ ! -x "$root/usr/bin/python$py_version" ]; then
+    rm -rf "$root" "$out/python-debs"
+    mkdir -p "$out/python-debs"
+    (cd "$out/python-debs" && apt-get download -q \
+      "python$py_version-minimal:arm64" "libpython$py_version-minimal:arm64" "libpython$py_version-stdlib:arm64" \
+      python3-numpy:arm64 libblas3:arm64 liblapack3:arm64 libgfortran5:arm64 libexpat1:arm64 zlib1g:arm64 \
+      libffi8:arm64 libbz2-1.0:arm64 liblzma5:arm64 libcrypt1:arm64 libuuid1:arm64 2>&1 | grep -v '^W:' || true)
+    for p in "$out"/python-debs/*.deb; do dpkg-deb -x "$p" "$root"; done
+  fi
+  testlib=$out/python-testlib
+  rm -rf "$testlib" && mkdir -p "$testlib"
+  for m in pytest _pytest pluggy iniconfig packaging attr py.py; do
+    ln -s "/usr/lib/python3/dist-packages/$m" "$testlib/$m"
+  done
+  printf '#!/bin/sh\nexec qemu-aarch64 -L / "%s" "$@"\n' "$PWD/$out/cli/diedre-cli" > "$testlib/diedre-cli"
+  chmod +x "$testlib/diedre-cli"
+  lib=$PWD/$root/usr/lib/aarch64-linux-gnu
+  site=$PWD/$unpacked/usr/lib/python3/dist-packages
+  (cd "$scratch" && LD_LIBRARY_PATH=$lib:$lib/blas:$lib/lapack:$PWD/$root/lib/aarch64-linux-gnu \
+    PYTHONPATH=$site:$OLDPWD/$testlib:$OLDPWD/python/tests DIEDRE_CLI=$OLDPWD/$testlib/diedre-cli \
+    DIEDRE_SOURCE_DIR=$OLDPWD DIEDRE_UNDER_EMULATOR=1 PYTHONDONTWRITEBYTECODE=1 LC_ALL=C.UTF-8 \
+    qemu-aarch64 -L / "$OLDPWD/$root/usr/bin/python$py_version" -m pytest -q -p no:cacheprovider \
+    --rootdir="$OLDPWD/python/tests" "$OLDPWD/python/tests/test_api.py" "$OLDPWD/python/tests/test_batch.py") \
+    || fail "the arm64 module's tests failed under qemu-aarch64"
 fi
 echo "package-python: all checks passed"

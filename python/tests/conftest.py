@@ -49,7 +49,9 @@ def run_cli(cli_path, data: bytes, decimal: str, threads: int = 1) -> bytes:
         env={**os.environ, "LC_ALL": "C"},
         timeout=600,
     )
+    # 1 when some case failed; each line read gives exactly one line.
     assert result.returncode in (0, 1), result.stderr
+    assert result.stdout.count(b"\n") == data.count(b"\n"), result.stderr
     return result.stdout
 
 

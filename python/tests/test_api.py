@@ -172,6 +172,8 @@ def test_separator_must_be_a_str():
         diedre.angle_text(*START_UP, decimal=b".")
 
 
+@pytest.mark.skipif(os.environ.get("DIEDRE_UNDER_EMULATOR") == "1",
+                    reason="under qemu-user the interpreter cannot start itself again")
 def test_default_separator_is_the_companions(cli):
     # The user's regional settings, read as the companion reads them.
     code = ("import diedre\nprint(diedre.default_decimal())\ntry:\n"
