@@ -73,6 +73,9 @@ tests/e2e/cli/cli_differential.sh build/gcc build/arm64
 stage "Debian package for arm64: build, lintian, contents, programs under qemu-aarch64"
 JOBS="$jobs" scripts/package.sh arm64
 
+stage "Python package for arm64: python3-diedre, lintian, its tests under qemu-aarch64"
+JOBS="$jobs" scripts/package-python.sh arm64
+
 stage "libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
 
