@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -13,11 +12,12 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "api/number_text.h"
 #include "api/showable_text.h"
+#include "api/unit_scope.h"
 #include "diedre/command.h"
 #include "numeric/errors.h"
 #include "numeric/extended.h"
@@ -107,7 +107,7 @@ Outcome Compute(CommandRun& run, const Texts& texts, char separator, std::string
 // The longest shortest text of a double ("-2.2250738585072014e-308" has 24
 // characters), with room for the padding the command may read.
 constexpr std::size_t kNumberSlot = 32;
-static_assert(kNumberSlot >= 24 + 1, "a slot holds any double's shortest text");
+static_assert(kNumberSlot >= detail::kMaxShortestText + 1, "a slot holds any double's shortest text");
 
 // The twelve numbers' texts, each in a slot of its own followed by at least
 // kTextPadding readable bytes.
@@ -130,8 +130,7 @@ class NumberTexts {
  private:
   void Put(std::size_t k, double value, char separator) {
     char* const slot = buffer_ + k * kNumberSlot;
-    const std::to_chars_result written = std::to_chars(slot, slot + kNumberSlot, value);
-    const std::size_t length = static_cast<std::size_t>(written.ptr - slot);
+    const std::size_t length = detail::ShortestText(value, slot);
     if (separator != '.') {
       char* point = static_cast<char*>(std::memchr(slot, '.', length));
       if (point != nullptr) *point = separator;
@@ -227,6 +226,7 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
       // A new thread does not always start with its creator's settings of the
       // extended unit, nor with the start-up ones.
       if (own_thread) numeric::LoadStartupSettings();
+      const detail::UnitScope scope;  // the calling thread's settings, for the time of the work
       CommandRun run;
       NumberTexts scratch;
       std::size_t mine = 0;
@@ -245,9 +245,7 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
     }
   };
 
-  // The calling thread works too, at the start-up settings (the command
-  // gives the same results whatever the settings it finds, but only at
-  // those is its fast path open).
+  // The calling thread works too, its settings put back when it is done.
   std::vector<std::thread> workers;
   try {
     workers.reserve(threads - 1);
@@ -256,14 +254,8 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
     // Fewer threads than asked: those there are (this one at least) do the
     // work, with the same results.
   }
-  // Its settings are put back after the batch: the fast path needs the
-  // start-up ones, which a program such as Python's interpreter does not
-  // run with.
-  numeric::ExtendedContext unit;
-  const auto caller_settings = unit.EnterMaskedComputation();
-  work(true);
+  work(false);
   for (std::thread& worker : workers) worker.join();
-  unit.LeaveMaskedComputation(caller_settings);
   if (error) std::rethrow_exception(error);
   return failed.load();
 }
@@ -275,6 +267,7 @@ char DefaultDecimalSeparator() { return system::ReadUserSeparator(); }
 unsigned DefaultThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 double Angle(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   try {
     return ToDouble(ComputeAngle(texts, decimal_separator));
   } catch (const numeric::EError& e) {
@@ -283,11 +276,13 @@ double Angle(const Texts& texts, char decimal_separator) {
 }
 
 double Angle(const Numbers& numbers) {
+  const detail::UnitScope scope;  // the texts are written at the start-up settings too
   NumberTexts scratch;
   return Angle(scratch.Set(numbers, '.'), '.');
 }
 
 std::string AngleText(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   try {
     return numeric::NumberToText(ComputeAngle(texts, decimal_separator), decimal_separator);
   } catch (const numeric::EError& e) {
@@ -296,11 +291,13 @@ std::string AngleText(const Texts& texts, char decimal_separator) {
 }
 
 std::string AngleText(const Numbers& numbers, char decimal_separator) {
+  const detail::UnitScope scope;
   NumberTexts scratch;
   return AngleText(scratch.Set(numbers, decimal_separator), decimal_separator);
 }
 
 Result TryAngle(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   CommandRun run;
   Result result;
   const Outcome o = Compute(run, texts, decimal_separator, &result.text);
@@ -311,6 +308,7 @@ Result TryAngle(const Texts& texts, char decimal_separator) {
 }
 
 Result TryAngle(const Numbers& numbers, char decimal_separator) {
+  const detail::UnitScope scope;
   NumberTexts scratch;
   return TryAngle(scratch.Set(numbers, decimal_separator), decimal_separator);
 }
@@ -332,10 +330,20 @@ struct AngleRun::State {
   CommandRun run;
 };
 
-AngleRun::AngleRun() : state_(std::make_unique<State>()) {}
-AngleRun::~AngleRun() = default;
+// The run is made, used and ended at the start-up settings, so that it
+// keeps to the fast path whatever the caller's settings between the calls.
+AngleRun::AngleRun() {
+  const detail::UnitScope scope;
+  state_ = std::make_unique<State>();
+}
+
+AngleRun::~AngleRun() {
+  const detail::UnitScope scope;
+  state_.reset();
+}
 
 double AngleRun::Angle(const Texts& texts, char decimal_separator) {
+  const detail::UnitScope scope;
   try {
     return ToDouble(state_->run.ComputeAngle(texts, decimal_separator));
   } catch (const numeric::EError& e) {
@@ -344,6 +352,7 @@ double AngleRun::Angle(const Texts& texts, char decimal_separator) {
 }
 
 bool AngleRun::Text(const Texts& texts, char decimal_separator, std::string& out) {
+  const detail::UnitScope scope;
   try {
     AngleLine(state_->run.ComputeAngle(texts, decimal_separator), decimal_separator, out);
     return true;
@@ -354,6 +363,7 @@ bool AngleRun::Text(const Texts& texts, char decimal_separator, std::string& out
 }
 
 bool AngleRun::Text(const Texts& texts, char decimal_separator, std::string& out, Padded) {
+  const detail::UnitScope scope;
   try {
     AngleLine(state_->run.ComputeAngle(texts, decimal_separator, diedre::Padded{}), decimal_separator, out);
     return true;

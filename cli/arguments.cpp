@@ -51,7 +51,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
   std::size_t value_count = 0;
   for (const std::string_view arg : args) {
     if (!arg.starts_with("--")) {
-      if (value_count < kCoordinateCount) result.values[value_count] = arg;
+      if (value_count < api::kCoordinates) result.values[value_count] = arg;
       ++value_count;
       continue;
     }
@@ -105,7 +105,7 @@ Arguments ParseArguments(std::span<const std::string_view> args) {
     result.error = std::move(first_error);
   } else if (value_count == 0) {
     result.mode = Mode::kBatch;
-  } else if (value_count != kCoordinateCount) {
+  } else if (value_count != api::kCoordinates) {
     result.mode = Mode::kUsageError;
     result.error = UsageError(std::to_string(value_count) +
                               (value_count == 1 ? " valeur donnée" : " valeurs données") +

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 
 namespace diedre::cli {
 
@@ -25,7 +25,7 @@ struct Arguments {
   Mode mode = Mode::kBatch;
   std::optional<char> separator;  // --decimal=C; otherwise the locale's
   std::optional<unsigned> threads;  // --threads=N, from 1 to kMaxThreads; otherwise the default
-  CoordinateTexts values{};       // for kArguments
+  api::Texts values{};       // for kArguments
   std::string error;              // for kUsageError: one French line, without '\n'
 };
 

@@ -6,41 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include "api/showable_text.h"
 #include "cli/byte_bits.h"
 #include "numeric/errors.h"
-#include "numeric/number_to_text.h"
-#include "numeric/text_to_number.h"
-#include "numeric/utf8.h"
 
 namespace diedre::cli {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool IsControl(std::string_view sequence) {
-  const auto lead = static_cast<unsigned char>(sequence[0]);
-  if (sequence.size() == 1) return (lead < 0x20 && lead != '\t') || lead == 0x7F;
-  // U+0080-U+009F, the C1 controls, are C2 80 to C2 9F.
-  return sequence.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F;
-}
-
-bool NeedsReplacing(std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F) return true;  // outside printable ASCII: look closer
-  }
-  return false;
-}
-
-// A rejected text's message, with the text quoted as it is shown; the limit
-// of 4096 characters counts the characters shown.
-std::string ConvertMessage(std::string_view text) {
-  if (!NeedsReplacing(text)) return numeric::ConvertErrorMessage(text);
-  return numeric::ConvertErrorMessage(ShowableText(text));
-}
-
-// The message box's text: the message with its period.
-void SetMessage(std::string_view message, std::string& out) { out = numeric::DisplayText(message); }
 
 void FieldCountMessage(std::size_t count, std::string& out) {
   out.assign(numeric::messages::kFieldCount);
@@ -50,28 +21,9 @@ void FieldCountMessage(std::size_t count, std::string& out) {
 
 }  // namespace
 
-std::string ShowableText(std::string_view text) {
-  if (!NeedsReplacing(text)) return std::string(text);
-  std::string shown;
-  shown.reserve(text.size() + 16);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t length = numeric::utf8::SequenceLength(text, i);
-    if (length == 0) {
-      shown.append(kReplacement);  // one replacement per stray byte
-      ++i;
-      continue;
-    }
-    const std::string_view sequence = text.substr(i, length);
-    if (IsControl(sequence)) {
-      shown.append(kReplacement);
-    } else {
-      shown.append(sequence);
-    }
-    i += length;
-  }
-  return shown;
-}
+// The library's rule, since its texts of failing cases are the lines written
+// here.
+std::string ShowableText(std::string_view text) { return api::detail::ShowableText(text); }
 
 std::string LineTooLongMessage() {
   return std::string(numeric::messages::kLineTooLong) + std::to_string(kMaxLineBytes) +
@@ -79,28 +31,6 @@ std::string LineTooLongMessage() {
 }
 
 namespace {
-
-// The command on the texts, with its result or its message in `out`.
-template <class... Padding>
-bool Process(const CoordinateTexts& texts, char separator, std::string& out, CommandRun& run,
-             Padding... padded) {
-  out.clear();
-  try {
-    const Real6 angle = run.ComputeAngle(texts, separator, padded...);
-    char text[numeric::kMaxNumberText];
-    out.assign(text, numeric::NumberToText(angle, separator, text));
-    return true;
-  } catch (const numeric::EConvertError& e) {
-    // The text the command rejected, quoted as it can be shown. Shown, a text
-    // has as many characters as given, so one too long to be quoted is so
-    // either way: the fixed long message.
-    const std::optional<std::string_view> text = e.QuotedText();
-    SetMessage(text.has_value() ? ConvertMessage(*text) : e.Message(), out);
-  } catch (const numeric::EError& e) {
-    SetMessage(e.Message(), out);
-  }
-  return false;
-}
 
 // Fast path: lines up to this length are copied whole into a buffer with
 // room after them, so that the command reads each text sixteen bytes at a
@@ -125,11 +55,11 @@ std::uint64_t SeparatorBits64(const char* p) {
 //
 // Returns the number of separators; ends[k] is where the k-th lies, for the
 // first twelve (ends has one more slot, which the others overwrite).
-std::size_t FindSeparators(std::string_view line, std::size_t (&ends)[kCoordinateCount + 1]) {
+std::size_t FindSeparators(std::string_view line, std::size_t (&ends)[api::kCoordinates + 1]) {
   std::size_t count = 0;
   auto take = [&](std::uint64_t bits, std::size_t base) {
     for (; bits != 0; bits &= bits - 1) {
-      ends[count < kCoordinateCount ? count : kCoordinateCount] =
+      ends[count < api::kCoordinates ? count : api::kCoordinates] =
           base + static_cast<std::size_t>(std::countr_zero(bits));
       ++count;
     }
@@ -151,32 +81,32 @@ std::size_t FindSeparators(std::string_view line, std::size_t (&ends)[kCoordinat
 }
 
 // The twelve fields between the separators.
-std::string_view Field(std::string_view line, const std::size_t (&ends)[kCoordinateCount + 1],
+std::string_view Field(std::string_view line, const std::size_t (&ends)[api::kCoordinates + 1],
                        std::size_t k) {
   const std::size_t start = k == 0 ? 0 : ends[k - 1] + 1;
-  const std::size_t end = k + 1 == kCoordinateCount ? line.size() : ends[k];
+  const std::size_t end = k + 1 == api::kCoordinates ? line.size() : ends[k];
   return line.substr(start, end - start);
 }
 
 template <std::size_t... k>
-CoordinateTexts Fields(std::string_view line, const std::size_t (&ends)[kCoordinateCount + 1],
-                       std::index_sequence<k...>) {
+api::Texts Fields(std::string_view line, const std::size_t (&ends)[api::kCoordinates + 1],
+                std::index_sequence<k...>) {
   return {Field(line, ends, k)...};
 }
 
 }  // namespace
 
-bool ProcessFields(const CoordinateTexts& texts, char separator, std::string& out) {
-  CommandRun run;
-  return Process(texts, separator, out, run);
+bool ProcessFields(const api::Texts& texts, char separator, std::string& out) {
+  api::AngleRun run;
+  return run.Text(texts, separator, out);
 }
 
 bool ProcessLine(std::string_view line, char separator, std::string& out) {
-  CommandRun run;
+  api::AngleRun run;
   return ProcessLine(line, separator, out, run);
 }
 
-bool ProcessLine(std::string_view line, char separator, std::string& out, CommandRun& run) {
+bool ProcessLine(std::string_view line, char separator, std::string& out, api::AngleRun& run) {
   out.clear();
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() > kMaxLineBytes) {
@@ -187,23 +117,22 @@ bool ProcessLine(std::string_view line, char separator, std::string& out, Comman
     out.assign(numeric::messages::kEmptyLine);
     return false;
   }
-  std::size_t ends[kCoordinateCount + 1];
+  std::size_t ends[api::kCoordinates + 1];
   const std::size_t count = FindSeparators(line, ends) + 1;  // one field more than separators
   const std::size_t n = line.size();
-  if (count != kCoordinateCount) {
+  if (count != api::kCoordinates) {
     FieldCountMessage(count, out);
     return false;
   }
-  char padded[kPaddedLineBytes + kTextPadding];
+  char padded[kPaddedLineBytes + api::kTextPadding];
   const bool short_line = n <= kPaddedLineBytes;
   if (short_line) {
     std::memcpy(padded, line.data(), n);
-    std::memset(padded + n, 0, kTextPadding);
+    std::memset(padded + n, 0, api::kTextPadding);
     line = std::string_view(padded, n);
   }
-  const CoordinateTexts texts = Fields(line, ends, std::make_index_sequence<kCoordinateCount>());
-  return short_line ? Process(texts, separator, out, run, Padded{})
-                    : Process(texts, separator, out, run);
+  const api::Texts texts = Fields(line, ends, std::make_index_sequence<api::kCoordinates>());
+  return short_line ? run.Text(texts, separator, out, api::Padded{}) : run.Text(texts, separator, out);
 }
 
 }  // namespace diedre::cli

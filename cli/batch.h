@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 
 namespace diedre::cli {
 
@@ -32,10 +32,10 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024 * 1024;
 // to `out` without '\n' (out is cleared first). Returns true when the line gave an angle, false for any error.
 bool ProcessLine(std::string_view line, char separator, std::string& out);
 // The same as one of the commands of `run`: the lines of a batch.
-bool ProcessLine(std::string_view line, char separator, std::string& out, CommandRun& run);
+bool ProcessLine(std::string_view line, char separator, std::string& out, api::AngleRun& run);
 
 // The same for twelve texts already apart (the command-line form).
-bool ProcessFields(const CoordinateTexts& texts, char separator, std::string& out);
+bool ProcessFields(const api::Texts& texts, char separator, std::string& out);
 
 // "Ligne trop longue : plus de 16777216 octets."
 std::string LineTooLongMessage();

@@ -212,7 +212,7 @@ void BatchPool::Work() {
 }
 
 void BatchPool::Compute(Batch& batch, std::string& text) const {
-  CommandRun run;  // the batch's lines, on this worker's unit
+  api::AngleRun run;  // the batch's lines, on this worker's unit
   const std::string_view input(batch.input);
   std::size_t next_too_long = 0;
   std::size_t begin = 0;

@@ -43,7 +43,7 @@ class DirectLines final : public LineSink {
   char separator_;
   BatchResult& result_;
   std::string text_;
-  CommandRun run_;  // every line of the input, on this thread
+  api::AngleRun run_;  // every line of the input, on this thread
 };
 
 template <class Sink>

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "diedre/diedre.h"
 #include "numeric/errors.h"
 
 namespace platform {
@@ -77,7 +78,8 @@ class DecimalSeparatorInForce {
 // display that suits it, and lets nothing out. The core's errors show their
 // own message; memory running out shows the box made beforehand; anything
 // else (a standard exception or not: its what() is neither French nor meant
-// for the user) a plain message. When showing fails for want of memory, the
+// for the user) a plain message. The library's errors (diedre/diedre.h, what
+// a press of Calcul computes with) are the core's, with the same message. When showing fails for want of memory, the
 // box for that; when it fails otherwise, nothing is shown.
 //
 // `Display` has ShowException(const numeric::EError&), ShowOutOfMemory()
@@ -89,6 +91,8 @@ void ShowCurrentFailure(Display& display) noexcept {
       throw;
     } catch (const numeric::EError& error) {
       display.ShowException(error);
+    } catch (const diedre::api::Error& error) {
+      display.ShowException(numeric::EError(error.message()));
     } catch (const std::bad_alloc&) {
       throw;
     } catch (...) {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 #include "platform/qt/application.h"
 #include "platform/qt/events.h"
 
@@ -23,16 +23,16 @@ TForm1::TForm1(QWidget* parent) : platform::TForm(parent) {
 }
 
 void TForm1::CalculClick() {
-  const std::array<QByteArray, kCoordinateCount> utf8{
+  const std::array<QByteArray, api::kCoordinates> utf8{
       ed_xa->text().toUtf8(), ed_ya->text().toUtf8(), ed_za->text().toUtf8(),
       ed_xb->text().toUtf8(), ed_yb->text().toUtf8(), ed_zb->text().toUtf8(),
       ed_xc->text().toUtf8(), ed_yc->text().toUtf8(), ed_zc->text().toUtf8(),
       ed_xs->text().toUtf8(), ed_ys->text().toUtf8(), ed_zs->text().toUtf8()};
-  CoordinateTexts texts;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) {
+  api::Texts texts;
+  for (std::size_t i = 0; i < api::kCoordinates; ++i) {
     texts[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
   }
-  ed_Angl->SetText(QString::fromStdString(ComputeAngleText(texts, platform::DecimalSeparator())));
+  ed_Angl->SetText(QString::fromStdString(api::AngleText(texts, platform::DecimalSeparator())));
 }
 
 }  // namespace diedre

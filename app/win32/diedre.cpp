@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "diedre/command.h"
+#include "diedre/diedre.h"
 
 diedre::TForm1* Form1 = nullptr;
 
@@ -15,14 +15,14 @@ TForm1::TForm1(platform::win32::TApplication& application)
 }
 
 void TForm1::CalculClick() {
-  const std::array<std::string, kCoordinateCount> utf8{
+  const std::array<std::string, api::kCoordinates> utf8{
       TextUtf8(controls::ed_xa), TextUtf8(controls::ed_ya), TextUtf8(controls::ed_za),
       TextUtf8(controls::ed_xb), TextUtf8(controls::ed_yb), TextUtf8(controls::ed_zb),
       TextUtf8(controls::ed_xc), TextUtf8(controls::ed_yc), TextUtf8(controls::ed_zc),
       TextUtf8(controls::ed_xs), TextUtf8(controls::ed_ys), TextUtf8(controls::ed_zs)};
-  CoordinateTexts texts;
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) texts[i] = utf8[i];
-  SetTextUtf8(controls::ed_Angl, ComputeAngleText(texts, platform::win32::DecimalSeparator()));
+  api::Texts texts;
+  for (std::size_t i = 0; i < api::kCoordinates; ++i) texts[i] = utf8[i];
+  SetTextUtf8(controls::ed_Angl, api::AngleText(texts, platform::win32::DecimalSeparator()));
 }
 
 }  // namespace diedre

@@ -2,7 +2,7 @@
 //
 // How a press of Calcul flows: CalculClick takes the text of the twelve
 // coordinate boxes (ed_xa ... ed_zs, read a, b, c, S and x, y, z within each)
-// as UTF-8, and diedre::ComputeAngleText converts each text with the current
+// as UTF-8, and diedre::api::AngleText converts each text with the current
 // decimal separator to an extended number and stores it as a Real6; it forms
 // the edge vectors SA, SB and SC as TVector values, the normals
 // N1 = SB x SA and N2 = SC x SB, takes VecAngle(N1, N2) in degrees and turns

@@ -16,7 +16,11 @@
 // Angle of {20, 50, 100, ...} is what typing 20, 50, 100, ... into the boxes
 // shows. A NaN or an infinity is a text the window refuses.
 //
-// Every function may be called from any thread at once.
+// Every function may be called from any thread at once. Each computes at
+// the floating-point settings the programs start with, whatever the
+// caller's (the x87 unit's precision and rounding, the SSE unit's rounding
+// and flushing to zero), and puts the caller's settings and flags back
+// before it returns.
 #pragma once
 
 #include <array>
@@ -107,9 +111,12 @@ struct BatchOutput {
 };
 
 // Computes every case; a failing case never stops the others. Returns how
-// many failed. Throws std::invalid_argument when an output is shorter than
-// the input or a column is missing, std::bad_alloc when memory runs out,
-// std::system_error when no worker thread can be started.
+// many failed. The cases go to the threads in blocks of 1024, as the
+// companion hands out its lines, the calling thread working too; when fewer
+// threads can be started than asked, those there are do the work, with the
+// same results. Throws std::invalid_argument, before writing anything, when
+// an output is shorter than the input or a column is missing, and
+// std::bad_alloc when memory runs out.
 std::size_t AngleBatch(const Columns<double>& cases, const BatchOutput& out, const BatchOptions& options);
 std::size_t AngleBatch(const Columns<std::string_view>& cases, const BatchOutput& out,
                        const BatchOptions& options);
@@ -124,12 +131,8 @@ struct Padded {};
 inline constexpr std::size_t kTextPadding = 16;
 
 // Cases one after another on the calling thread, as the companion's lines:
-// the same results as TryAngle and Angle, with the extended unit's settings
-// checked once when the run starts, rather than at each case. While a run
-// lasts, whatever else computes in floating point on this thread must leave
-// the unit's settings as it found them (the library's other functions do);
-// otherwise the results stay right, only slower. Not to be shared between
-// threads: one run per thread.
+// the same results as TryAngle and Angle, without the cost of starting
+// afresh at each case. Not to be shared between threads: one run per thread.
 class AngleRun {
  public:
   AngleRun();

@@ -544,3 +544,145 @@ TEST(Library, DefaultSeparatorFollowsTheSettings) {
 }
 }  // namespace
 #endif
+
+// --- The caller's floating-point settings ------------------------------------------
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cfenv>
+
+namespace {
+
+std::uint16_t X87ControlWord() {
+  std::uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+std::uint16_t X87StatusWord() {
+  std::uint16_t sw;
+  asm volatile("fnstsw %0" : "=m"(sw));
+  return sw;
+}
+std::uint32_t Mxcsr() {
+  std::uint32_t v;
+  asm volatile("stmxcsr %0" : "=m"(v));
+  return v;
+}
+void LoadMxcsr(std::uint32_t v) { asm volatile("ldmxcsr %0" : : "m"(v)); }
+
+// A caller that rounds upwards, flushes denormals to zero (as a module built
+// with fast-math options makes a whole process do) and has a flag raised:
+// the library gives the same answers as at the defaults, and leaves every
+// setting and flag as it found them.
+TEST(CallerSettings, SameAnswersAndSettingsLeftAsFound) {
+  const TextBatch batch(2500);
+  const BatchAnswer expected = RunBatch(batch.columns, 1);
+  std::fenv_t saved;
+  ASSERT_EQ(std::fegetenv(&saved), 0);
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  LoadMxcsr(Mxcsr() | 0x8040);  // flush to zero, denormals are zero
+  ASSERT_EQ(std::feraiseexcept(FE_DIVBYZERO), 0);
+  const std::uint16_t cw = X87ControlWord();
+  const std::uint16_t sw = X87StatusWord();
+  const std::uint32_t mxcsr = Mxcsr();
+
+  std::vector<std::string> texts;
+  std::vector<double> angles;
+  {
+    AngleRun run;  // made under the caller's settings
+    for (std::size_t i = 0; i < 200; ++i) {
+      const Result r = TryAngle(batch.Row(i), '.');
+      texts.push_back(r.text);
+      angles.push_back(r.angle);
+      std::string line;
+      run.Text(batch.Row(i), '.', line);
+      texts.push_back(line);
+      if (r.ok) {
+        angles.push_back(Angle(batch.Row(i), '.'));
+        texts.push_back(AngleText(batch.Row(i), '.'));
+      }
+    }
+  }
+  const BatchAnswer answer = RunBatch(batch.columns, 1);
+  const std::uint16_t cw_after = X87ControlWord();
+  const std::uint16_t sw_after = X87StatusWord();
+  const std::uint32_t mxcsr_after = Mxcsr();
+  ASSERT_EQ(std::fesetenv(&saved), 0);
+
+  EXPECT_EQ(cw_after, cw);
+  EXPECT_EQ(sw_after, sw);
+  EXPECT_EQ(mxcsr_after, mxcsr);
+  EXPECT_EQ(answer.texts, expected.texts);
+  EXPECT_EQ(std::memcmp(answer.angles.data(), expected.angles.data(), expected.angles.size() * sizeof(double)), 0);
+  std::size_t t = 0, a = 0;
+  for (std::size_t i = 0; i < 200; ++i) {
+    EXPECT_EQ(texts[t++], expected.texts[i]) << i;
+    EXPECT_EQ(texts[t++], expected.texts[i]) << i;
+    EXPECT_EQ(Bits(angles[a++]), Bits(expected.angles[i])) << i;
+    if (!std::isnan(expected.angles[i])) {
+      EXPECT_EQ(Bits(angles[a++]), Bits(expected.angles[i])) << i;
+      EXPECT_EQ(texts[t++], expected.texts[i]) << i;
+    }
+  }
+}
+
+}  // namespace
+#endif
+
+// --- The numbers' texts --------------------------------------------------------------
+
+#include "api/number_text.h"
+
+namespace {
+
+std::string ToChars(double x) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, end);
+}
+
+std::string Shortest(double x) {
+  char buffer[diedre::api::detail::kMaxShortestText];
+  return std::string(buffer, diedre::api::detail::ShortestText(x, buffer));
+}
+
+// The library's own writing of the common numbers (integers, a few
+// decimals) is std::to_chars's, digit for digit.
+TEST(NumberText, IsToCharsPlainShortest) {
+  std::size_t checked = 0;
+  auto check = [&](double x) {
+    ASSERT_EQ(Shortest(x), ToChars(x)) << ToChars(x);
+    ++checked;
+  };
+  for (int k = -3000000; k <= 3000000; ++k) check(k / 1000.0);  // every three-decimal value to 3000
+  for (int k = -100000; k <= 100000; k += 7) {
+    for (double scale : {1e-3, 1e-2, 0.1, 1.0, 1e3, 1e6, 1e9, 1e11, 1e12}) check(k * scale);
+  }
+  for (double p = 1; p < 1e13; p *= 10) {
+    for (double m : {1.0, 2.0, 12.0, 120.0, 1005.0}) {
+      check(p * m);
+      check(-p * m);
+      check(p * m + 0.5);
+      check(p * m / 1000);
+    }
+  }
+  constexpr double k2To40 = 1099511627776.0;
+  for (double x : {0.0, -0.0, k2To40, k2To40 - 1, k2To40 - 0.5, k2To40 - 0.001, k2To40 + 1, 0.001, 0.0001, 0.0005,
+                   1e15, 0.1 + 0.2, 1.0 / 3, 5e-324, 1.7976931348623157e308}) {
+    check(x);
+    check(-x);
+  }
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 300000; ++i) {
+    const double x = static_cast<double>(static_cast<std::int64_t>(random() % 2000000000000ULL) - 1000000000000LL);
+    check(x / 1000);
+    check(x / 100);
+    check(x);
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) check(any);
+  }
+  EXPECT_GT(checked, 7000000u);
+}
+
+}  // namespace

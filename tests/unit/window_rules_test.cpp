@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diedre/diedre.h"
 #include "numeric/errors.h"
 #include "platform/window_rules.h"
 
@@ -158,7 +159,7 @@ struct RecordingDisplay {
 };
 
 TEST(WindowRules, EachFailureShowsWithTheDisplayThatSuitsIt) {
-  enum class Thrown { kConvertError, kOverflow, kBadAlloc, kRuntime, kInt };
+  enum class Thrown { kConvertError, kOverflow, kLibraryConvert, kLibraryOverflow, kBadAlloc, kRuntime, kInt };
   enum class DisplayFails { kNo, kBadAlloc, kOtherwise };
   const struct {
     const char* what;
@@ -168,6 +169,9 @@ TEST(WindowRules, EachFailureShowsWithTheDisplayThatSuitsIt) {
   } rows[] = {
       {"the core's error", Thrown::kConvertError, DisplayFails::kNo, {"error: 'x' n'est pas une valeur flottante correcte"}},
       {"an overflow", Thrown::kOverflow, DisplayFails::kNo, {"error: Débordement flottant"}},
+      {"the library's error", Thrown::kLibraryConvert, DisplayFails::kNo, {"error: 'y' n'est pas une valeur flottante correcte"}},
+      {"the library's overflow", Thrown::kLibraryOverflow, DisplayFails::kNo, {"error: Débordement flottant"}},
+      {"the library's error, memory running out", Thrown::kLibraryConvert, DisplayFails::kBadAlloc, {"out of memory"}},
       {"memory", Thrown::kBadAlloc, DisplayFails::kNo, {"out of memory"}},
       {"a standard exception", Thrown::kRuntime, DisplayFails::kNo, {"unexpected"}},
       {"not an exception class", Thrown::kInt, DisplayFails::kNo, {"unexpected"}},
@@ -187,6 +191,12 @@ TEST(WindowRules, EachFailureShowsWithTheDisplayThatSuitsIt) {
           throw numeric::EConvertError("'x' n'est pas une valeur flottante correcte");
         case Thrown::kOverflow:
           throw numeric::EOverflow();
+        case Thrown::kLibraryConvert:  // what a press of Calcul computes with
+          (void)diedre::api::AngleText({"1", "y", "3", "4", "5", "6", "7", "8", "9", "0", "1", "2"}, '.');
+          break;
+        case Thrown::kLibraryOverflow:
+          (void)diedre::api::AngleText({"1e20", "0", "0", "0", "0", "1e20", "0", "1e20", "0", "0", "0", "0"}, '.');
+          break;
         case Thrown::kBadAlloc:
           throw std::bad_alloc();
         case Thrown::kRuntime:

@@ -263,7 +263,7 @@ TEST_P(ParseArgumentsTest, Mode) {
     std::size_t v = 0;
     for (const std::string_view arg : c.args) {
       if (!arg.starts_with("--")) {
-        ASSERT_LT(v, kCoordinateCount);
+        ASSERT_LT(v, api::kCoordinates);
         EXPECT_EQ(a.values[v], arg) << "value " << v;
         ++v;
       }
