@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,8 +68,20 @@ bool UsableSeparator(char c) {
          c != 'e' && c != 'E';
 }
 
+// The companion's default separator. The library reads the user's regional
+// settings by putting them in force for the whole process; a Python program
+// keeps the locale it has (Python's own, or its locale.setlocale), so that
+// one is put back at once.
+char DefaultSeparator() {
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const char separator = api::DefaultDecimalSeparator();
+  std::setlocale(LC_ALL, saved.c_str());
+  return separator;
+}
+
 char Separator(const py::handle& decimal) {
-  if (decimal.is_none()) return api::DefaultDecimalSeparator();
+  if (decimal.is_none()) return DefaultSeparator();
   if (!PyUnicode_Check(decimal.ptr())) {
     throw py::type_error("decimal : un caractère est attendu, par exemple '.' ou ',', pas " +
                          std::string(Py_TYPE(decimal.ptr())->tp_name));
@@ -611,6 +624,6 @@ PYBIND11_MODULE(_diedre, m) {
   m.def("angle", &Angle, py::arg("args"), py::arg("decimal") = py::none());
   m.def("angle_text", &AngleText, py::arg("args"), py::arg("decimal") = py::none());
   m.def("batch", &Batch, py::arg("columns"), py::arg("decimal"), py::arg("threads"), py::arg("want"));
-  m.def("default_decimal", [] { return std::string(1, api::DefaultDecimalSeparator()); });
+  m.def("default_decimal", [] { return std::string(1, DefaultSeparator()); });
   m.attr("__version__") = std::string(api::Version());
 }

@@ -176,9 +176,13 @@ def test_separator_must_be_a_str():
                     reason="under qemu-user the interpreter cannot start itself again")
 def test_default_separator_is_the_companions(cli):
     # The user's regional settings, read as the companion reads them.
-    code = ("import diedre\nprint(diedre.default_decimal())\ntry:\n"
+    # The program's locale is left as it was (Python's own here).
+    code = ("import diedre, locale\nbefore = locale.setlocale(locale.LC_ALL)\n"
+            "print(diedre.default_decimal())\ntry:\n"
             "    print(diedre.angle_text('20,5', 50, 100, 90, 100, 80, 50, 150, 110, 70, 30, 10))\n"
-            "except diedre.Error as e:\n    print(str(e) + '.')\n")
+            "except diedre.Error as e:\n    print(str(e) + '.')\n"
+            "assert locale.setlocale(locale.LC_ALL) == before, (before, locale.setlocale(locale.LC_ALL))\n"
+            "assert locale.localeconv()['decimal_point'] == '.'\n")
     args = ["20,5", "50", "100", "90", "100", "80", "50", "150", "110", "70", "30", "10"]
     for locale, sep in (("fr_FR.UTF-8", ","), ("C", "."), ("de_DE.UTF-8", ","), ("en_US.UTF-8", ".")):
         env = {**os.environ, "LC_ALL": locale}
