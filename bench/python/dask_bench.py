@@ -31,7 +31,7 @@ def main():
         with open(expected_path, "rb") as f:
             expected = f.read()
         for workers in (1, 2, 4):
-            with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+            with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
                                           dashboard_address=None, memory_limit="6GiB") as cluster, \
                     distributed.Client(cluster):
                 out = os.path.join(work, f"angles-{workers}.txt")

@@ -34,7 +34,7 @@ def cases_file(path, sep):
 
 @pytest.fixture(scope="module")
 def client():
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
                                   dashboard_address=None, memory_limit="4GiB") as cluster:
         with distributed.Client(cluster) as c:
             yield c
