@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -337,6 +341,35 @@ std::size_t MaxCellBytes(const Column& c) {
   return 0;
 }
 
+#if defined(__SSE2__)
+// `count` UCS4 characters at `p` written at `out` as bytes when all are
+// ASCII: returns the end of the text, its trailing NUL characters left out;
+// null when one is not ASCII (nothing is then to be taken from `out`).
+char* NarrowAscii(const char* p, std::size_t count, char* out) {
+  const __m128i high = _mm_set1_epi32(~0x7F);
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t length = 0;
+  std::size_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * j));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, high), zero)) != 0xFFFF) return nullptr;
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, zero), zero);
+    const int four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out + j, &four, 4);
+    const unsigned nonzero = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero))) & 0xFFFFu;
+    if (nonzero != 0) length = j + (31 - static_cast<std::size_t>(__builtin_clz(nonzero))) / 4 + 1;
+  }
+  for (; j < count; ++j) {
+    std::uint32_t u;
+    std::memcpy(&u, p + 4 * j, 4);
+    if (u >= 0x80) return nullptr;
+    out[j] = static_cast<char>(u);
+    if (u != 0) length = j + 1;
+  }
+  return out + length;
+}
+#endif
+
 // Writes row i of a column (not an object one) as text at `out`; returns
 // the end of what it wrote.
 char* WriteCell(const Column& c, std::size_t i, char separator, char* out) {
@@ -359,6 +392,12 @@ char* WriteCell(const Column& c, std::size_t i, char separator, char* out) {
     }
     case Column::kUnicode: {
       std::size_t n = c.itemsize / 4;
+#if defined(__SSE2__)
+      // ASCII, as coordinates nearly always are: four characters at a time,
+      // narrowed to bytes, the length that of the text before numpy's
+      // padding NUL characters.
+      if (char* end = NarrowAscii(p, n, out)) return end;
+#endif
       auto at = [p](std::size_t j) {
         std::uint32_t u;
         std::memcpy(&u, p + 4 * j, 4);
