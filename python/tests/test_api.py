@@ -196,3 +196,13 @@ def test_default_separator_is_the_companions(cli):
 
 def test_version():
     assert diedre.__version__ == "1.0.0"
+
+
+def test_errors_cross_processes():
+    # Raised on a Dask worker, an error is pickled to the client.
+    import pickle
+    with pytest.raises(diedre.FloatOverflowError) as raised:
+        diedre.angle(1e20, 0, 0, 0, 0, 1e20, 0, 1e20, 0, 0, 0, 0)
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert type(again) is diedre.FloatOverflowError
+    assert str(again) == OVERFLOW
