@@ -543,10 +543,9 @@ py::object Batch(const py::sequence& columns_in, const py::object& decimal, cons
   if (want_in < 0 || want_in > 2) throw py::value_error("want");
   const auto want = static_cast<Want>(want_in);
   if (columns_in.size() != kCount) throw py::value_error("douze colonnes sont attendues");
-  const auto rows = static_cast<std::size_t>(
-      py::reinterpret_borrow<py::array>(columns_in[0]).ndim() == 1
-          ? py::reinterpret_borrow<py::array>(columns_in[0]).shape(0)
-          : 0);
+  if (!py::isinstance<py::array>(columns_in[0])) throw py::type_error("colonne xa : un tableau numpy est attendu");
+  const auto first_column = py::reinterpret_borrow<py::array>(columns_in[0]);
+  const auto rows = static_cast<std::size_t>(first_column.ndim() == 1 ? first_column.shape(0) : 0);
   std::array<Column, kCount> cols;
   for (std::size_t k = 0; k < kCount; ++k) cols[k] = MakeColumn(k, columns_in[k], rows);
   CheckMemory(rows, want);
@@ -578,8 +577,14 @@ py::object Batch(const py::sequence& columns_in, const py::object& decimal, cons
   if (want == Want::kLines) lines.reserve(rows * 17);
   std::vector<std::string> texts;
   TextBlock block;
-  for (std::size_t first = 0; first < rows; first += kBlockRows) {
-    const std::size_t n = std::min(kBlockRows, rows - first);
+  // Fewer rows a block where the texts are long, so that a block's buffer
+  // stays within some 64 MiB.
+  std::size_t per_row = 0;
+  for (const Column& c : cols) per_row += MaxCellBytes(c);
+  const std::size_t block_rows =
+      std::clamp<std::size_t>((std::size_t{64} << 20) / std::max<std::size_t>(per_row, 1), 1, kBlockRows);
+  for (std::size_t first = 0; first < rows; first += block_rows) {
+    const std::size_t n = std::min(block_rows, rows - first);
     if (want != Want::kAngles) texts.assign(n, std::string());
     api::BatchOutput out{std::span<double>(angle_out + first, n), std::span<std::string>(texts), {}};
     if (numbers) {

@@ -289,3 +289,22 @@ def test_the_gil_is_released():
     # would have stopped it for the whole batch.
     inside = [tick for tick in ticks if window[0] < tick < window[1]]
     assert len(inside) > 10_000, (len(inside), window[1] - window[0])
+
+
+def test_long_texts_in_small_blocks(cli):
+    # Cells of 100,000 characters: the blocks are cut short to keep their
+    # buffers small; each line is still the companion's.
+    long = ["1" * 100_000, "2" * 99_999 + "x", "0." + "3" * 99_998] + [str(v) for v in START_UP[3:]]
+    rows = [long, [str(v) for v in START_UP]] * 40
+    expected = run_cli(cli, b"".join(";".join(r).encode() + b"\n" for r in rows), ".")
+    assert diedre.angle_lines(np.array(rows), decimal=".") == expected
+
+
+def test_the_compiled_batch_checks_its_columns():
+    from diedre import _diedre
+    with pytest.raises(TypeError, match="tableau numpy"):
+        _diedre.batch([[1.0]] * 12, ".", None, 0)
+    with pytest.raises(ValueError, match="douze colonnes"):
+        _diedre.batch([np.zeros(2)] * 11, ".", None, 0)
+    with pytest.raises(ValueError, match="2 valeurs sont attendues"):
+        _diedre.batch([np.zeros(2)] * 11 + [np.zeros(3)], ".", None, 0)
