@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "diedre/diedre.h"
@@ -483,20 +485,43 @@ struct TextBlock {
 
   // Without the GIL: the other cells, then every view.
   api::Columns<std::string_view> Write(const std::array<Column, kCount>& cols, std::size_t first, std::size_t rows,
-                                       char separator, bool have_objects) {
+                                       char separator, bool have_objects, unsigned threads) {
     std::size_t per_row = 0;
     for (const Column& c : cols) per_row += MaxCellBytes(c);
     raw.resize(per_row * rows + 1);
     views.resize(kCount * rows);
-    char* p = raw.data();
-    // Row by row: the cells of a row lie side by side in a row-major array.
-    for (std::size_t i = 0; i < rows; ++i) {
-      for (std::size_t k = 0; k < kCount; ++k) {
-        if (cols[k].type == Column::kObject) continue;
-        char* start = p;
-        p = WriteCell(cols[k], first + i, separator, p);
-        views[k * rows + i] = std::string_view(start, static_cast<std::size_t>(p - start));
+    // Row by row (the cells of a row lie side by side in a row-major array);
+    // rows [begin, end) from the place of row `begin` in the buffer, so that
+    // the rows can be shared among threads as the cases are.
+    auto write_rows = [&](std::size_t begin, std::size_t end) {
+      char* p = raw.data() + begin * per_row;
+      for (std::size_t i = begin; i < end; ++i) {
+        for (std::size_t k = 0; k < kCount; ++k) {
+          if (cols[k].type == Column::kObject) continue;
+          char* start = p;
+          p = WriteCell(cols[k], first + i, separator, p);
+          views[k * rows + i] = std::string_view(start, static_cast<std::size_t>(p - start));
+        }
       }
+    };
+    const std::size_t parts = std::min<std::size_t>(threads, rows / 4096 + 1);
+    if (parts <= 1) {
+      write_rows(0, rows);
+    } else {
+      std::vector<std::thread> helpers;
+      const std::size_t share = (rows + parts - 1) / parts;
+      try {
+        for (std::size_t t = 1; t < parts; ++t) {
+          helpers.emplace_back(write_rows, std::min(rows, t * share), std::min(rows, (t + 1) * share));
+        }
+      } catch (const std::system_error&) {
+        // Fewer threads than asked: this one writes the rows of those missing.
+        for (std::size_t t = helpers.size() + 1; t < parts; ++t) {
+          write_rows(std::min(rows, t * share), std::min(rows, (t + 1) * share));
+        }
+      }
+      write_rows(0, std::min(rows, share));
+      for (std::thread& h : helpers) h.join();
     }
     if (have_objects) {
       std::size_t begin = 0;
@@ -557,6 +582,7 @@ py::object Batch(const py::sequence& columns_in, const py::object& decimal, cons
   api::BatchOptions options;
   options.decimal_separator = separator;
   options.threads = threads;
+  const unsigned worker_threads = threads == 0 ? api::DefaultThreadCount() : threads;
 
   const bool numbers = std::all_of(cols.begin(), cols.end(), [](const Column& c) { return c.type == Column::kDouble; });
   const bool objects = std::any_of(cols.begin(), cols.end(), [](const Column& c) { return c.type == Column::kObject; });
@@ -599,7 +625,7 @@ py::object Batch(const py::sequence& columns_in, const py::object& decimal, cons
     } else {
       if (objects) block.ReadObjects(cols, first, n, separator);
       py::gil_scoped_release unlocked;
-      const auto cases = block.Write(cols, first, n, separator, objects);
+      const auto cases = block.Write(cols, first, n, separator, objects, worker_threads);
       api::AngleBatch(cases, out, options);
     }
     if (want == Want::kTexts) {
