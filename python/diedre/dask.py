@@ -15,7 +15,8 @@ worker that holds it, and the results keep the partitions' order::
 fields separated by ``;``, every field kept as its text (nothing is parsed
 by pandas: the window's reading does it). Every line must have twelve fields
 and none may be empty: a line that the companion would answer with "Ligne
-vide" or "Ligne de N champs" stops pandas' reader instead.
+vide" or "Ligne de N champs" stops pandas' reader instead, and pandas' reader
+ends a field at a NUL byte, where the companion reads the byte.
 
 ``decimal`` defaults to the companion's rule on each worker (its regional
 settings): give it explicitly when the workers' settings may differ from the

@@ -20,9 +20,9 @@ def cases_file(path, sep):
     """A million lines of twelve fields: seeded cases of every kind (numbers,
     words, stray bytes, overflows), in a seeded order, LF or CRLF endings."""
     distinct = [b";".join(fields) for fields in twelve_field_lines(20270104, 20_000, sep)]
-    # pandas' reader takes a field that holds a NUL byte, a lone CR or a
-    # field starting with a quote differently from the companion; such
-    # lines are the companion's own tests' business.
+    # pandas' reader takes a NUL byte or a lone CR differently from the
+    # companion (an end of field, an end of line); such lines are the
+    # companion's own tests' business.
     distinct = [line for line in distinct if b"\x00" not in line and b"\r" not in line]
     rng = random.Random(3)
     order = [rng.randrange(len(distinct)) for _ in range(LINES)]
