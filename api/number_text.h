@@ -16,4 +16,9 @@ inline constexpr std::size_t kMaxShortestText = 24;
 // (round to nearest), as the library's work does.
 std::size_t ShortestText(double value, char* out) noexcept;
 
+// The same, by printf's %e and strtod, where the C++ library has no
+// floating-point std::to_chars; both must round correctly (glibc's and
+// musl's do).
+std::size_t ShortestTextByPrintf(double value, char* out) noexcept;
+
 }  // namespace diedre::api::detail

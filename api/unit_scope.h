@@ -12,9 +12,10 @@
 namespace diedre::api::detail {
 
 // While it lives, this thread computes at the start-up settings: the
-// extended unit's (numeric::LoadStartupSettings) and, on x86, the SSE unit's
-// defaults (round to nearest, every exception masked, no flushing to zero),
-// on which the command's double arithmetic relies. On leaving, the caller's
+// extended unit's (numeric::LoadStartupSettings) and the vector unit's
+// defaults (SSE on x86, the control register on ARM64: round to nearest,
+// every exception masked, no flushing to zero), on which the command's
+// double arithmetic relies. On leaving, the caller's
 // settings and flags are put back as they were. When the start-up settings
 // are in force already (the programs', a worker's), nothing is saved: the
 // check is two reads of the units' control and status words.
@@ -28,7 +29,7 @@ class UnitScope {
     if (AtStartup()) return;
     Save();
     numeric::LoadStartupSettings();
-    LoadSseDefaults();
+    LoadVectorDefaults();
     saved_ = true;
   }
   ~UnitScope() {
@@ -41,22 +42,38 @@ class UnitScope {
 #if defined(__x86_64__) || defined(__i386__)
   // The SSE control and status register: the defaults, 0x1F80, with any
   // exception flags (the low six bits) that earlier code left raised.
+  using VectorSettings = std::uint32_t;
   static constexpr std::uint32_t kSseDefaults = 0x1F80;
   static constexpr std::uint32_t kSseFlags = 0x3F;
-  static std::uint32_t Mxcsr() {
+  static VectorSettings ReadVector() {
     std::uint32_t value;
     asm volatile("stmxcsr %0" : "=m"(value));
     return value;
   }
-  static void LoadMxcsr(std::uint32_t value) { asm volatile("ldmxcsr %0" : : "m"(value) : "memory"); }
-  static bool SseAtDefaults() { return (Mxcsr() & ~kSseFlags) == kSseDefaults; }
-  static void LoadSseDefaults() { LoadMxcsr(kSseDefaults); }
+  static void LoadVector(VectorSettings value) { asm volatile("ldmxcsr %0" : : "m"(value) : "memory"); }
+  static bool VectorAtDefaults() { return (ReadVector() & ~kSseFlags) == kSseDefaults; }
+  static void LoadVectorDefaults() { LoadVector(kSseDefaults); }
+#elif defined(__aarch64__)
+  // The floating-point control register: 0 is round to nearest, no flushing
+  // to zero, no default NaN, no trap; its flags are in another register.
+  using VectorSettings = std::uint64_t;
+  static VectorSettings ReadVector() {
+    std::uint64_t value;
+    asm volatile("mrs %0, fpcr" : "=r"(value));
+    return value;
+  }
+  static void LoadVector(VectorSettings value) { asm volatile("msr fpcr, %0" : : "r"(value) : "memory"); }
+  static bool VectorAtDefaults() { return ReadVector() == 0; }
+  static void LoadVectorDefaults() { LoadVector(0); }
 #else
-  static bool SseAtDefaults() { return true; }
-  static void LoadSseDefaults() {}
+  using VectorSettings = int;
+  static VectorSettings ReadVector() { return 0; }
+  static void LoadVector(VectorSettings) {}
+  static bool VectorAtDefaults() { return true; }
+  static void LoadVectorDefaults() {}
 #endif
 
-  static bool AtStartup() { return numeric::AtStartupSettings() && SseAtDefaults(); }
+  static bool AtStartup() { return numeric::AtStartupSettings() && VectorAtDefaults(); }
 
 #if defined(DIEDRE_EXTENDED_ENGINE_X87)
   // The x87 environment (control, status and tag words, 28 bytes), saved
@@ -72,21 +89,15 @@ class UnitScope {
   void RestoreX87() {}
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
   void Save() {
     SaveX87();
-    mxcsr_ = Mxcsr();
+    vector_ = ReadVector();
   }
   void Restore() {
     RestoreX87();
-    LoadMxcsr(mxcsr_);
+    LoadVector(vector_);
   }
-  std::uint32_t mxcsr_ = 0;
-#else
-  void Save() { SaveX87(); }
-  void Restore() { RestoreX87(); }
-#endif
-
+  VectorSettings vector_{};
   bool saved_ = false;
 };
 

@@ -16,11 +16,11 @@
 // Angle of {20, 50, 100, ...} is what typing 20, 50, 100, ... into the boxes
 // shows. A NaN or an infinity is a text the window refuses.
 //
-// Every function may be called from any thread at once. Each computes at
-// the floating-point settings the programs start with, whatever the
-// caller's (the x87 unit's precision and rounding, the SSE unit's rounding
-// and flushing to zero), and puts the caller's settings and flags back
-// before it returns.
+// Every function but DefaultDecimalSeparator may be called from any thread
+// at once. Each computes at the floating-point settings the programs start
+// with, whatever the caller's (the x87 unit's precision and rounding, the
+// vector unit's rounding and flushing to zero), and puts the caller's
+// settings and flags back before it returns.
 #pragma once
 
 #include <array>
@@ -59,7 +59,11 @@ using Texts = std::array<std::string_view, kCoordinates>;  // xa ya za xb yb zb 
 using Numbers = std::array<double, kCoordinates>;
 
 // The decimal separator the companion uses when none is given: that of the
-// user's regional settings, with its rule for one that cannot be used.
+// user's regional settings, with its rule for one that cannot be used. On
+// POSIX systems it puts the environment's locale in force for the whole
+// process (setlocale(LC_ALL, "")), as the programs do when they start: call
+// it there, not while other threads use the locale. The one function that
+// is not to be called from several threads at once.
 char DefaultDecimalSeparator();
 
 // The stored angle; throws Error.

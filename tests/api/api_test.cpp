@@ -685,4 +685,68 @@ TEST(NumberText, IsToCharsPlainShortest) {
   EXPECT_GT(checked, 7000000u);
 }
 
+#if !defined(_WIN32)
+std::string ByPrintf(double x) {
+  char buffer[diedre::api::detail::kMaxShortestText];
+  return std::string(buffer, diedre::api::detail::ShortestTextByPrintf(x, buffer));
+}
+
+// Where the C++ library has no floating-point std::to_chars, the texts come
+// from printf and strtod: held here to std::to_chars, powers of two and
+// their neighbours among them, where the nearest decimal may not read back.
+// That takes a printf and a strtod that round correctly, as those of glibc
+// and of emscripten's musl do; not those of MinGW's C library, where the
+// library uses std::to_chars anyway.
+TEST(NumberText, ByPrintfIsToChars) {
+  auto check = [](double x) { ASSERT_EQ(ByPrintf(x), ToChars(x)) << ToChars(x); };
+  for (double x : {0.0, -0.0, 1.0, 0.1, 100000.0, 1e21, 1e-7, 5e-324, 2.2250738585072014e-308,
+                   1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    check(x);
+    check(-x);
+  }
+  for (int e = -1074; e <= 1023; ++e) {
+    const double power = std::ldexp(1.0, e);
+    check(power);
+    check(std::nextafter(power, 0.0));
+    check(std::nextafter(power, 2 * power));
+  }
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 60000; ++i) {
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    if (!std::isnan(any)) check(any);
+    check(static_cast<double>(random() % 100000000) / 1000);
+  }
+}
+#endif
+
 }  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// The x87 unit at the programs' start-up settings, the SSE unit rounding
+// upwards and flushing to zero: the command's double arithmetic must not
+// see the caller's SSE settings.
+TEST(CallerSettings, SseSettingsOfTheCallerDoNotCount) {
+  const TextBatch batch(3000);
+  const BatchAnswer expected = RunBatch(batch.columns, 1);
+  std::fenv_t saved;
+  ASSERT_EQ(std::fegetenv(&saved), 0);
+  const std::uint16_t startup = 0x133F;  // the programs' x87 control word
+  asm volatile("fldcw %0" : : "m"(startup));
+  asm volatile("fnclex");
+  const std::uint32_t mxcsr = (Mxcsr() & ~0x6000u) | 0x4000u | 0x8040u;  // upwards, FTZ, DAZ
+  LoadMxcsr(mxcsr);
+  const BatchAnswer answer = RunBatch(batch.columns, 1);
+  const std::uint32_t after = Mxcsr();
+  ASSERT_EQ(std::fesetenv(&saved), 0);
+  EXPECT_EQ(after & ~0x3Fu, mxcsr & ~0x3Fu);
+  EXPECT_EQ(answer.texts, expected.texts);
+  EXPECT_EQ(std::memcmp(answer.angles.data(), expected.angles.data(), expected.angles.size() * sizeof(double)), 0);
+}
+
+}  // namespace
+#endif
