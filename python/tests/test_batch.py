@@ -1,6 +1,7 @@
 """diedre for Python: batches against the companion, line for line, and the
 batch's arguments."""
 import math
+import sys
 import tracemalloc
 
 import numpy as np
@@ -269,26 +270,44 @@ def test_huge_arrays_are_refused_before_any_work():
 
 
 def test_the_gil_is_released():
+    x = np.random.default_rng(2).uniform(-100, 100, size=(300_000, 12))
+    texts = x[:150_000].astype(str)
+    # Hand-overs of the GIL between Python threads within a millisecond, so
+    # that the only long gap a run can show is a batch that holds it.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(0.001)
+    try:
+        _gil_free_while_each_runs(x, texts)
+    finally:
+        sys.setswitchinterval(interval)
+
+
+def _gil_free_while_each_runs(x, texts):
     import threading
     import time
-    x = np.random.default_rng(2).uniform(-100, 100, size=(300_000, 12))
-    window = []
+    for run in (lambda: diedre.angles(x, threads=1),
+                lambda: diedre.angles(texts, decimal=".", threads=1),
+                lambda: diedre.angle_lines(x, decimal=".", threads=1)):
+        window = []
 
-    def compute():
-        window.append(time.perf_counter())
-        diedre.angles(x, threads=1)
-        window.append(time.perf_counter())
+        def compute():
+            window.append(time.perf_counter())
+            run()
+            window.append(time.perf_counter())
 
-    t = threading.Thread(target=compute)
-    ticks = []
-    t.start()
-    while t.is_alive():
-        ticks.append(time.perf_counter())
-    t.join()
-    # This thread kept running Python code while the batch ran: held, the GIL
-    # would have stopped it for the whole batch.
-    inside = [tick for tick in ticks if window[0] < tick < window[1]]
-    assert len(inside) > 10_000, (len(inside), window[1] - window[0])
+        t = threading.Thread(target=compute)
+        ticks = []
+        t.start()
+        while t.is_alive():
+            ticks.append(time.perf_counter())
+        t.join()
+        # This thread kept running Python code while the batch ran, up to its
+        # end: held, the GIL would have stopped it from the batch's start to
+        # its end, a gap as long as the batch between two of its ticks (or
+        # between its last one and the batch's end).
+        points = [window[0]] + [tick for tick in ticks if window[0] <= tick <= window[1]] + [window[1]]
+        longest = max(b - a for a, b in zip(points, points[1:]))
+        assert longest < (window[1] - window[0]) / 3, (longest, window[1] - window[0])
 
 
 def test_long_texts_in_small_blocks(cli):
