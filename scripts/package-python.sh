@@ -125,7 +125,7 @@ if [ "$preset" = package ]; then
   rm -rf "$work/build" "$work/"*.egg-info
   rm -f "$out"/diedre-"$version"-*.whl
   DIEDRE_BUILD_DIR=$PWD/$out SOURCE_DATE_EPOCH=$epoch /usr/bin/python3 -m pip wheel --no-build-isolation \
-    --no-deps --no-index --disable-pip-version-check -q -w "$out" "$work"
+    --no-deps --no-index --disable-pip-version-check --no-cache-dir -q -w "$out" "$work"
   wheels=("$out"/diedre-"$version"-*.whl)
   [ ${#wheels[@]} -eq 1 ] && [ -f "${wheels[0]}" ] || fail "expected one wheel: ${wheels[*]}"
   echo "package-python: ${wheels[0]}, $(stat -c %s "${wheels[0]}") bytes"

@@ -13,12 +13,12 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$source/python" "$work/src"
 rm -rf "$work/src/build" "$work/src/"*.egg-info
 DIEDRE_BUILD_DIR=$build "$python" -m pip wheel --no-build-isolation --no-deps --no-index \
-  --disable-pip-version-check -q -w "$work/dist" "$work/src"
+  --disable-pip-version-check --no-cache-dir -q -w "$work/dist" "$work/src"
 wheels=("$work"/dist/diedre-1.0.0-*.whl)
 [ ${#wheels[@]} -eq 1 ] && [ -f "${wheels[0]}" ] || { echo "wheel_test: expected one wheel: ${wheels[*]}" >&2; exit 1; }
 echo "wheel_test: ${wheels[0]##*/}, $(stat -c %s "${wheels[0]}") bytes"
 "$python" -m venv --system-site-packages "$work/env"
-"$work/env/bin/pip" install --no-index --disable-pip-version-check -q "${wheels[0]}"
+"$work/env/bin/pip" install --no-index --disable-pip-version-check --no-cache-dir -q "${wheels[0]}"
 cd "$work"
 env -u PYTHONPATH "$work/env/bin/python" - <<'PY'
 import diedre, sys
