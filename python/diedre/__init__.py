@@ -153,6 +153,8 @@ def _column(col: _np.ndarray, name: str) -> _np.ndarray:
                 "dans un float64 ; donnez-le comme texte"
             )
         return col.astype(_np.float64)
+    if kind == "U" and not col.dtype.isnative:
+        return col.astype(col.dtype.newbyteorder("="))  # the characters in this machine's order
     if kind in "USO":
         return col
     raise TypeError(

@@ -144,6 +144,11 @@ def test_layouts_of_float64_give_the_same_angles():
     assert reversed_rows.tobytes() == expected[::-1].tobytes()
     small = np.round(np.random.default_rng(3).uniform(-1e6, 1e6, size=(100, 12))).astype(np.int64)
     assert diedre.angles(small).tobytes() == diedre.angles(small.astype(np.float64)).tobytes()
+    # The other byte order, of numbers and of texts.
+    assert diedre.angles(x.astype(">f8")).tobytes() == expected.tobytes()
+    texts = x[:200].astype(str)
+    assert diedre.angle_lines(texts.astype(texts.dtype.newbyteorder(">")), decimal=".") == \
+        diedre.angle_lines(texts, decimal=".")
     f32 = np.random.default_rng(4).uniform(-1e3, 1e3, size=(100, 12)).astype(np.float32)
     assert diedre.angles(f32).tobytes() == diedre.angles(f32.astype(np.float64)).tobytes()
 
