@@ -20,9 +20,10 @@ namespace diedre::api::detail {
 // are in force already (the programs', a worker's), nothing is saved: the
 // check is two reads of the units' control and status words.
 //
-// The results do not depend on it (the command falls back to its procedure,
-// which sets the unit itself, on a unit it does not recognise); the speed
-// does: the procedure alone is about four times slower.
+// The results do not depend on it (the command falls back to its procedure
+// on a unit it does not recognise); two things do: the speed, since the
+// procedure alone is about four times slower, and the caller's settings,
+// since a failing command leaves the unit at the start-up settings.
 class UnitScope {
  public:
   UnitScope() {
