@@ -118,11 +118,13 @@ def main():
     best = alternate(args.rounds,
                      diedre=lambda: diedre.angle_lines(texts, decimal=".", threads=1),
                      diedre_list=lambda: diedre.angles(texts, decimal=".", threads=1, texts=True),
+                     diedre_threads=lambda: diedre.angle_lines(texts, decimal="."),
                      pandas=reference)
     read, compute, write = split["parts"]
     print("\n== text (n, 12) array to the companion's lines, one thread")
     print(f"diedre.angle_lines                   {best['diedre'] * 1e3:8.0f} ms")
     print(f"diedre.angles(texts=True), a list    {best['diedre_list'] * 1e3:8.0f} ms")
+    print(f"diedre.angle_lines, default threads  {best['diedre_threads'] * 1e3:8.0f} ms")
     print(f"pandas read_csv + numpy + to_csv     {best['pandas'] * 1e3:8.0f} ms "
           f"(read {read * 1e3:.0f}, compute {compute * 1e3:.0f}, write {write * 1e3:.0f})")
     print(f"ratio (pandas / diedre.angle_lines)  {best['pandas'] / best['diedre']:8.2f} x   (target >= 5)")
