@@ -26,6 +26,10 @@ run_packages=(
 package_packages=(
   "${run_packages[@]}"
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db imagemagick
+  # The Python package (python3-diedre) and its wheel: the module built with
+  # Debian's pybind11 for Debian's Python, the wheel by Debian's pip,
+  # setuptools and wheel, tried in a virtual environment with Debian's numpy.
+  python3-dev pybind11-dev python3-numpy python3-pip python3-venv python3-setuptools python3-wheel
 )
 
 # The arm64 build (arm64 and package-arm64 presets): Debian's cross compiler,
@@ -35,12 +39,19 @@ arm64_packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
   libc6:arm64 libstdc++6:arm64 qt6-base-dev:arm64 libgtest-dev:arm64
   libmpfr-dev:arm64 libgmp-dev:arm64
+  # The Python module for arm64: Python's headers and library of that
+  # architecture (co-installable, unlike the interpreter)
+  libpython3.11-dev:arm64
 )
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # The Python package's tests: pytest, pandas, and Dask with its
+  # distributed scheduler (the Python package's own build needs are with
+  # the Debian package's below)
+  python3-pytest python3-pandas python3-dask python3-distributed
   python3 xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi
   heaptrack time locales-all fonts-dejavu-core fonts-urw-base35
   # localedef's sources and charmaps: the tests make locales whose decimal

@@ -12,7 +12,7 @@
 # cross-built with aarch64-linux-gnu GCC, with its tests, its companion
 # against the Linux one and its Debian package under qemu-aarch64; then
 # each libFuzzer target for a bounded time; the Debian package and its
-# checks; last, every package built again in another folder and compared
+# checks; the Python package (python3-diedre) and the wheel; last, every package built again in another folder and compared
 # byte for byte with the first build's.
 # Each stage's time is printed at the end.
 set -euo pipefail
@@ -77,11 +77,17 @@ tests/e2e/cli/cli_differential.sh build/gcc build/arm64
 stage "Debian package for arm64: build, lintian, contents, programs under qemu-aarch64"
 JOBS="$jobs" scripts/package.sh arm64
 
+stage "Python package for arm64: python3-diedre, lintian, its tests under qemu-aarch64"
+JOBS="$jobs" scripts/package-python.sh arm64
+
 stage "libFuzzer targets, each for a bounded time"
 scripts/fuzz.sh
 
 stage "Debian package: build, lintian, desktop entry, metainfo, contents"
 JOBS="$jobs" scripts/package.sh
+
+stage "Python package: python3-diedre and the wheel from one build, lintian, contents, the module imported"
+JOBS="$jobs" scripts/package-python.sh
 
 stage "Reproducible packages: the .deb files, the Windows zip and installer and the page, built again in another folder, byte for byte"
 JOBS="$jobs" scripts/reproducible.sh
