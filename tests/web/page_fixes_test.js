@@ -565,23 +565,33 @@ describe('the core\'s rules, asked of the core', () => {
     test(`${name}: "${message}"`, async () => {
       const page = await freshPage(kDesktop, {
         beforeLoad: (p) => p.evaluateOnNewDocument((k) => {
-          let factory;
-          Object.defineProperty(window, 'DiedreCore', {
-            configurable: true,
-            get: () => factory && ((...args) => {
+          // The core's instance, as the browser makes it, seen through a copy
+          // of its exports with the failure in place; a core that cannot be
+          // loaded, as a browser refusing its WebAssembly. The exports' names
+          // are those the core's loader gives them.
+          const exportNames = async (wanted) => {
+            const loader = performance.getEntriesByType('resource').map((e) => e.name)
+              .find((name) => /\/diedre-web\.[0-9a-f]{16}\.js$/.test(name));
+            const text = await (await fetch(loader)).text();
+            return Object.fromEntries(wanted.map((w) => [w,
+              new RegExp(`Module\\["${w}"\\]=[^;]*?Module\\["asm"\\]\\["([^"]+)"\\]`).exec(text)[1]]));
+          };
+          const wrap = async (made) => {
+            const instance = made instanceof WebAssembly.Instance ? made : made.instance;
+            const names = await exportNames(['_diedre_run', '_diedre_answer_size', '_diedre_input']);
+            const replaced = k === 'empty'
+              ? { [names._diedre_run]: () => 1, [names._diedre_answer_size]: () => 0 }
+              : { [names._diedre_input]: () => { throw new Error('a fault in the core'); } };
+            const seen = { exports: { ...instance.exports, ...replaced } };
+            return made instanceof WebAssembly.Instance ? seen : { instance: seen, module: made.module };
+          };
+          for (const name of ['instantiate', 'instantiateStreaming']) {
+            const original = WebAssembly[name];
+            WebAssembly[name] = function (...args) {
               if (k === 'unloaded') return Promise.reject(new Error('the core did not load'));
-              return factory(...args).then((module) => {
-                if (k === 'empty') {
-                  module._diedre_run = () => 1;
-                  module._diedre_answer_size = () => 0;
-                } else {
-                  module._diedre_input = () => { throw new Error('a fault in the core'); };
-                }
-                return module;
-              });
-            }),
-            set: (f) => { factory = f; },
-          });
+              return original.apply(this, args).then(wrap);
+            };
+          }
         }, kind),
         open: false,
       });
