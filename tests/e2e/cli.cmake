@@ -27,13 +27,13 @@ if(NOT WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 diedre_target_options(cli_e2e_tests)
 if(WIN32)
-  # The tests that change the user's decimal setting, or read it, run alone
-  # among those that do (the setting is the Wine prefix's, shared by all).
-  set(_cli_locale_tests "UserSeparatorTest.*")
-  gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." TEST_FILTER "${_cli_locale_tests}"
+  # Every one of these tests starts the companion, which reads the user's
+  # decimal setting when no --decimal is given, and some change that setting
+  # (it is the Wine prefix's, shared by all): they run one at a time among
+  # the tests that read or change it, or a ';' set by one would stop another's
+  # program.
+  gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli."
     PROPERTIES LABELS e2e RESOURCE_LOCK user_decimal_setting DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." TEST_FILTER "-${_cli_locale_tests}"
-    PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
 else()
   gtest_discover_tests(cli_e2e_tests TEST_PREFIX "cli." PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
 endif()
