@@ -24,6 +24,7 @@
 #include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/real6.h"
+#include "numeric/real6_double.h"
 #include "numeric/text_to_number.h"
 #include "system/decimal_separator.h"
 
@@ -44,14 +45,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The stored value as a double, exactly: its 40-bit significand scaled by a
-// power of two within a double's range.
-double ToDouble(numeric::Real6 r) {
-  if (r.is_zero()) return 0.0;
-  const int exponent = r.biased_exponent() - numeric::Real6::kExponentBias - numeric::Real6::kFractionBits;
-  const double magnitude = std::ldexp(static_cast<double>(r.significand()), exponent);
-  return r.negative() ? -magnitude : magnitude;
-}
+// The stored value as a double, exactly: its fields moved into a double's
+// (numeric/real6_double.h), zero as +0.
+double ToDouble(numeric::Real6 r) { return numeric::fast::DoubleOfBits(numeric::fast::DoubleBitsOf(r)); }
 
 // Called inside a catch of the core's error.
 ErrorKind KindOf(const numeric::EError& e) {
