@@ -198,7 +198,8 @@ void CheckBatch(const Columns<T>& cases, const BatchOutput& out) {
 
 // The cases of rows [begin, end) on this thread's run; returns how many failed.
 std::size_t ComputeRows(const Columns<double>& cases, const BatchOutput& out, char /*separator*/,
-                        std::size_t begin, std::size_t end, CommandRun& run, NumberCase& scratch) {
+                        std::size_t begin, std::size_t end, CommandRun& run, NumberCase& scratch,
+                        bool /*padded*/) {
   std::size_t failed = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const auto row = static_cast<std::ptrdiff_t>(i);
@@ -214,15 +215,16 @@ std::size_t ComputeRows(const Columns<double>& cases, const BatchOutput& out, ch
   return failed;
 }
 
-std::size_t ComputeRows(const Columns<std::string_view>& cases, const BatchOutput& out, char separator,
-                        std::size_t begin, std::size_t end, CommandRun& run, NumberCase&) {
+template <class... Padding>
+std::size_t TextRows(const Columns<std::string_view>& cases, const BatchOutput& out, char separator,
+                     std::size_t begin, std::size_t end, CommandRun& run, Padding... padded) {
   std::size_t failed = 0;
   Texts texts;
   for (std::size_t i = begin; i < end; ++i) {
     for (std::size_t k = 0; k < kCoordinates; ++k) {
       texts[k] = cases.columns[k][static_cast<std::ptrdiff_t>(i) * cases.strides[k]];
     }
-    const Outcome o = Compute(run, texts, separator, out.texts.empty() ? nullptr : &out.texts[i]);
+    const Outcome o = Compute(run, texts, separator, out.texts.empty() ? nullptr : &out.texts[i], padded...);
     out.angles[i] = o.angle;
     if (o.error.has_value()) {
       ++failed;
@@ -230,6 +232,12 @@ std::size_t ComputeRows(const Columns<std::string_view>& cases, const BatchOutpu
     }
   }
   return failed;
+}
+
+std::size_t ComputeRows(const Columns<std::string_view>& cases, const BatchOutput& out, char separator,
+                        std::size_t begin, std::size_t end, CommandRun& run, NumberCase&, bool padded) {
+  return padded ? TextRows(cases, out, separator, begin, end, run, diedre::Padded{})
+                : TextRows(cases, out, separator, begin, end, run);
 }
 
 template <class T>
@@ -263,7 +271,8 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
         const std::size_t block = next_block.fetch_add(1, std::memory_order_relaxed);
         if (block >= blocks) break;
         const std::size_t begin = block * kBlockRows;
-        mine += ComputeRows(cases, out, separator, begin, std::min(n, begin + kBlockRows), run, scratch);
+        mine += ComputeRows(cases, out, separator, begin, std::min(n, begin + kBlockRows), run, scratch,
+                            options.padded_texts);
       }
       failed.fetch_add(mine, std::memory_order_relaxed);
     } catch (...) {

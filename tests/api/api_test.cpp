@@ -546,6 +546,37 @@ TEST(Batch, FailingCasesDoNotStopTheOthers) {
   EXPECT_TRUE(std::isnan(a.angles.back()) || a.texts.back() != "not written");
 }
 
+// Texts cut from one buffer with room to spare at its end, read where they
+// stand (padded_texts): the same answers as texts read with care, the
+// failing ones among them. Under the sanitizers, a read past the room
+// would be reported.
+TEST(Batch, PaddedTextsGiveTheSameAnswers) {
+  const TextBatch batch(3000);
+  std::string buffer;
+  for (const std::string& text : batch.strings) buffer += text;
+  buffer.append(diedre::api::kTextPadding, 'x');
+  std::vector<std::string_view> views;
+  std::size_t at = 0;
+  for (const std::string& text : batch.strings) {
+    views.emplace_back(buffer.data() + at, text.size());
+    at += text.size();
+  }
+  Columns<std::string_view> columns = batch.columns;
+  for (std::size_t k = 0; k < kN; ++k) columns.columns[k] = views.data() + k;
+  const BatchAnswer expected = RunBatch(batch.columns, 2, ',');
+  BatchAnswer padded;
+  padded.angles.assign(columns.rows, -1.0);
+  padded.texts.assign(columns.rows, "not written");
+  padded.errors.assign(columns.rows, ErrorKind::kZeroDivide);
+  BatchOptions options{',', 2};
+  options.padded_texts = true;
+  padded.failed = AngleBatch(columns, {padded.angles, padded.texts, padded.errors}, options);
+  EXPECT_EQ(padded.failed, expected.failed);
+  EXPECT_GT(padded.failed, 0u);
+  EXPECT_EQ(padded.texts, expected.texts);
+  EXPECT_EQ(std::memcmp(padded.angles.data(), expected.angles.data(), expected.angles.size() * sizeof(double)), 0);
+}
+
 TEST(Batch, SameBytesAtAnyThreadCount) {
   const TextBatch batch(20 * 1024 + 17);
   const BatchAnswer one = RunBatch(batch.columns, 1);
