@@ -76,9 +76,11 @@ class UnitScope {
 
   static bool AtStartup() { return numeric::AtStartupSettings() && VectorAtDefaults(); }
 
-#if defined(DIEDRE_EXTENDED_ENGINE_X87)
+#if defined(__x86_64__) || defined(__i386__)
   // The x87 environment (control, status and tag words, 28 bytes), saved
-  // and loaded whole, so that the caller's pending flags come back too.
+  // and loaded whole, so that the caller's pending flags come back too. On
+  // x86 whatever the engine: the software engine's start-up settings are
+  // loaded through <cfenv>, which sets the x87's rounding as well as SSE's.
   struct X87Environment {
     std::uint8_t bytes[28];
   };
