@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/number_store.h"
 #include "api/number_text.h"
 #include "api/showable_text.h"
 #include "api/unit_scope.h"
@@ -23,6 +24,7 @@
 #include "numeric/extended.h"
 #include "numeric/number_to_text.h"
 #include "numeric/real6.h"
+#include "numeric/real6_double.h"
 #include "numeric/text_to_number.h"
 #include "system/decimal_separator.h"
 
@@ -43,14 +45,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The stored value as a double, exactly: its 40-bit significand scaled by a
-// power of two within a double's range.
-double ToDouble(numeric::Real6 r) {
-  if (r.is_zero()) return 0.0;
-  const int exponent = r.biased_exponent() - numeric::Real6::kExponentBias - numeric::Real6::kFractionBits;
-  const double magnitude = std::ldexp(static_cast<double>(r.significand()), exponent);
-  return r.negative() ? -magnitude : magnitude;
-}
+// The stored value as a double, exactly: its fields moved into a double's
+// (numeric/real6_double.h), zero as +0.
+double ToDouble(numeric::Real6 r) { return numeric::fast::DoubleOfBits(numeric::fast::DoubleBitsOf(r)); }
 
 // Called inside a catch of the core's error.
 ErrorKind KindOf(const numeric::EError& e) {
@@ -90,16 +87,21 @@ struct Outcome {
   std::optional<ErrorKind> error;
 };
 
-template <class... Padding>
-Outcome Compute(CommandRun& run, const Texts& texts, char separator, std::string* line, Padding... padded) {
+template <class Command>
+Outcome Run(const Command& command, char separator, std::string* line) {
   try {
-    const numeric::Real6 angle = run.ComputeAngle(texts, separator, padded...);
+    const numeric::Real6 angle = command();
     if (line != nullptr) AngleLine(angle, separator, *line);
     return {ToDouble(angle), std::nullopt};
   } catch (const numeric::EError& e) {
     if (line != nullptr) FailureLine(e, *line);
     return {kNaN, KindOf(e)};
   }
+}
+
+template <class... Padding>
+Outcome Compute(CommandRun& run, const Texts& texts, char separator, std::string* line, Padding... padded) {
+  return Run([&] { return run.ComputeAngle(texts, separator, padded...); }, separator, line);
 }
 
 // --- Numbers as texts -----------------------------------------------------------
@@ -115,15 +117,10 @@ class NumberTexts {
  public:
   NumberTexts() { std::memset(buffer_, 0, sizeof buffer_); }
 
-  const Texts& Set(const double* const* columns, const std::ptrdiff_t* strides, std::size_t row,
-                   char separator) {
-    for (std::size_t k = 0; k < kCoordinates; ++k) {
-      Put(k, columns[k][static_cast<std::ptrdiff_t>(row) * strides[k]], separator);
-    }
-    return texts_;
-  }
-  const Texts& Set(const Numbers& numbers, char separator) {
-    for (std::size_t k = 0; k < kCoordinates; ++k) Put(k, numbers[k], separator);
+  // `number(k)` is coordinate k.
+  template <class Number>
+  const Texts& Set(const Number& number, char separator) {
+    for (std::size_t k = 0; k < kCoordinates; ++k) Put(k, number(k), separator);
     return texts_;
   }
 
@@ -143,6 +140,36 @@ class NumberTexts {
 
   char buffer_[kCoordinates * kNumberSlot + kTextPadding];
   Texts texts_{};
+};
+
+// A case of numbers: from their stored values where each is sure to be
+// what its text gives (detail::StoredOfNumber), the command going on from the
+// boxes read; otherwise, for the whole case, from the texts, as documented.
+class NumberCase {
+ public:
+  explicit NumberCase(char separator) : separator_(separator), by_value_(detail::ReadsAsPoint(separator)) {}
+
+  // The stored angle; throws the core's error. `number(k)` is coordinate k.
+  template <class Number>
+  numeric::Real6 Angle(CommandRun& run, const Number& number) {
+    if (by_value_) {
+      StoredBoxes boxes;
+      bool stored = true;
+      for (std::size_t k = 0; k < kCoordinates; ++k) stored &= detail::StoredOfNumber(number(k), boxes[k]);
+      if (stored) return run.ComputeAngle(boxes);
+    }
+    return run.ComputeAngle(texts_.Set(number, separator_), separator_, diedre::Padded{});
+  }
+
+  template <class Number>
+  Outcome Compute(CommandRun& run, const Number& number, std::string* line) {
+    return Run([&] { return Angle(run, number); }, separator_, line);
+  }
+
+ private:
+  char separator_;
+  bool by_value_;
+  NumberTexts texts_;
 };
 
 // --- The batch ------------------------------------------------------------------
@@ -170,13 +197,34 @@ void CheckBatch(const Columns<T>& cases, const BatchOutput& out) {
 }
 
 // The cases of rows [begin, end) on this thread's run; returns how many failed.
-std::size_t ComputeRows(const Columns<double>& cases, const BatchOutput& out, char separator,
-                        std::size_t begin, std::size_t end, CommandRun& run, NumberTexts& scratch) {
+std::size_t ComputeRows(const Columns<double>& cases, const BatchOutput& out, char /*separator*/,
+                        std::size_t begin, std::size_t end, CommandRun& run, NumberCase& scratch,
+                        bool /*padded*/) {
   std::size_t failed = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    const Texts& texts = scratch.Set(cases.columns.data(), cases.strides.data(), i, separator);
-    const Outcome o = Compute(run, texts, separator, out.texts.empty() ? nullptr : &out.texts[i],
-                              diedre::Padded{});
+    const auto row = static_cast<std::ptrdiff_t>(i);
+    const Outcome o = scratch.Compute(
+        run, [&](std::size_t k) { return cases.columns[k][row * cases.strides[k]]; },
+        out.texts.empty() ? nullptr : &out.texts[i]);
+    out.angles[i] = o.angle;
+    if (o.error.has_value()) {
+      ++failed;
+      if (!out.errors.empty()) out.errors[i] = *o.error;
+    }
+  }
+  return failed;
+}
+
+template <class... Padding>
+std::size_t TextRows(const Columns<std::string_view>& cases, const BatchOutput& out, char separator,
+                     std::size_t begin, std::size_t end, CommandRun& run, Padding... padded) {
+  std::size_t failed = 0;
+  Texts texts;
+  for (std::size_t i = begin; i < end; ++i) {
+    for (std::size_t k = 0; k < kCoordinates; ++k) {
+      texts[k] = cases.columns[k][static_cast<std::ptrdiff_t>(i) * cases.strides[k]];
+    }
+    const Outcome o = Compute(run, texts, separator, out.texts.empty() ? nullptr : &out.texts[i], padded...);
     out.angles[i] = o.angle;
     if (o.error.has_value()) {
       ++failed;
@@ -187,21 +235,9 @@ std::size_t ComputeRows(const Columns<double>& cases, const BatchOutput& out, ch
 }
 
 std::size_t ComputeRows(const Columns<std::string_view>& cases, const BatchOutput& out, char separator,
-                        std::size_t begin, std::size_t end, CommandRun& run, NumberTexts&) {
-  std::size_t failed = 0;
-  Texts texts;
-  for (std::size_t i = begin; i < end; ++i) {
-    for (std::size_t k = 0; k < kCoordinates; ++k) {
-      texts[k] = cases.columns[k][static_cast<std::ptrdiff_t>(i) * cases.strides[k]];
-    }
-    const Outcome o = Compute(run, texts, separator, out.texts.empty() ? nullptr : &out.texts[i]);
-    out.angles[i] = o.angle;
-    if (o.error.has_value()) {
-      ++failed;
-      if (!out.errors.empty()) out.errors[i] = *o.error;
-    }
-  }
-  return failed;
+                        std::size_t begin, std::size_t end, CommandRun& run, NumberCase&, bool padded) {
+  return padded ? TextRows(cases, out, separator, begin, end, run, diedre::Padded{})
+                : TextRows(cases, out, separator, begin, end, run);
 }
 
 template <class T>
@@ -228,14 +264,15 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
       if (own_thread) numeric::LoadStartupSettings();
       const detail::UnitScope scope;  // the calling thread's settings, for the time of the work
       CommandRun run;
-      NumberTexts scratch;
+      NumberCase scratch(separator);
       std::size_t mine = 0;
       for (;;) {
         if (stop.load(std::memory_order_relaxed)) break;
         const std::size_t block = next_block.fetch_add(1, std::memory_order_relaxed);
         if (block >= blocks) break;
         const std::size_t begin = block * kBlockRows;
-        mine += ComputeRows(cases, out, separator, begin, std::min(n, begin + kBlockRows), run, scratch);
+        mine += ComputeRows(cases, out, separator, begin, std::min(n, begin + kBlockRows), run, scratch,
+                            options.padded_texts);
       }
       failed.fetch_add(mine, std::memory_order_relaxed);
     } catch (...) {
@@ -275,10 +312,24 @@ double Angle(const Texts& texts, char decimal_separator) {
   }
 }
 
+namespace {
+
+// One case of numbers, as the batch computes it; throws the core's error.
+numeric::Real6 NumberAngle(const Numbers& numbers, char separator) {
+  CommandRun run;
+  NumberCase scratch(separator);
+  return scratch.Angle(run, [&](std::size_t k) { return numbers[k]; });
+}
+
+}  // namespace
+
 double Angle(const Numbers& numbers) {
-  const detail::UnitScope scope;  // the texts are written at the start-up settings too
-  NumberTexts scratch;
-  return Angle(scratch.Set(numbers, '.'), '.');
+  const detail::UnitScope scope;
+  try {
+    return ToDouble(NumberAngle(numbers, '.'));
+  } catch (const numeric::EError& e) {
+    throw Error(KindOf(e), e.Message());
+  }
 }
 
 std::string AngleText(const Texts& texts, char decimal_separator) {
@@ -292,8 +343,11 @@ std::string AngleText(const Texts& texts, char decimal_separator) {
 
 std::string AngleText(const Numbers& numbers, char decimal_separator) {
   const detail::UnitScope scope;
-  NumberTexts scratch;
-  return AngleText(scratch.Set(numbers, decimal_separator), decimal_separator);
+  try {
+    return numeric::NumberToText(NumberAngle(numbers, decimal_separator), decimal_separator);
+  } catch (const numeric::EError& e) {
+    throw Error(KindOf(e), e.Message());
+  }
 }
 
 Result TryAngle(const Texts& texts, char decimal_separator) {
@@ -309,8 +363,12 @@ Result TryAngle(const Texts& texts, char decimal_separator) {
 
 Result TryAngle(const Numbers& numbers, char decimal_separator) {
   const detail::UnitScope scope;
-  NumberTexts scratch;
-  return TryAngle(scratch.Set(numbers, decimal_separator), decimal_separator);
+  Result result;
+  const Outcome o = Run([&] { return NumberAngle(numbers, decimal_separator); }, decimal_separator, &result.text);
+  result.ok = !o.error.has_value();
+  result.angle = o.angle;
+  if (o.error.has_value()) result.error = *o.error;
+  return result;
 }
 
 std::size_t AngleBatch(const Columns<double>& cases, const BatchOutput& out, const BatchOptions& options) {

@@ -8,6 +8,7 @@
 #include "numeric/extended.h"
 #include "numeric/fast_text_to_number.h"
 #include "numeric/number_to_text.h"
+#include "numeric/real6_double.h"
 
 namespace diedre {
 namespace {
@@ -47,6 +48,15 @@ Real6 ComputeAngle(const CoordinateTexts& texts, char separator, ExtendedContext
   return angle;
 }
 
+Real6 ComputeAngle(const StoredBoxes& boxes, ExtendedContext& unit) {
+  std::array<Real6, kCoordinateCount> box;
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) box[i] = numeric::fast::Real6OfDoubleBits(boxes[i]);
+  ProcedureStore store(unit);
+  const Real6 angle = steps::CommandOnBoxes(box, store);
+  unit.ClearFlags();
+  return angle;
+}
+
 }  // namespace plain
 
 CommandRun::CommandRun() : fast_(unit_.AtStartupSettings()) {}
@@ -60,6 +70,12 @@ Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator, Pad
   Real6 angle;
   if (fast_ && fast::TryComputeAngle(texts, separator, angle)) return angle;
   return plain::ComputeAngle(texts, separator, unit_);
+}
+
+Real6 CommandRun::ComputeAngle(const StoredBoxes& boxes) {
+  Real6 angle;
+  if (fast_ && fast::TryComputeAngle(boxes, angle)) return angle;
+  return plain::ComputeAngle(boxes, unit_);
 }
 
 Real6 CommandRun::ComputeAngle(const CoordinateTexts& texts, char separator) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ using CoordinateTexts = std::array<std::string_view, kCoordinateCount>;
 // The fast path (diedre/fast_command.h) is tried first; what it cannot decide
 // goes to the procedure, with the same result, error and message.
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
+
+// The twelve boxes once read and stored, in the same order, each as the bits
+// of the double of its stored value (numeric/real6_double.h: zero as +0, the
+// low 13 bits clear, inside the stored range): what reading the texts gives,
+// for a caller that has the stored values another way. The command on them
+// goes on from there, with the angle and the errors it would give after
+// reading texts of those values.
+using StoredBoxes = std::array<std::uint64_t, kCoordinateCount>;
 
 // A promise that at least kTextPadding bytes (whatever they hold) can be read
 // after the end of each text: the texts of a line copied into a buffer with
@@ -56,6 +65,7 @@ class CommandRun {
 
   Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
   Real6 ComputeAngle(const CoordinateTexts& texts, char separator, Padded);
+  Real6 ComputeAngle(const StoredBoxes& boxes);
 
  private:
   ExtendedContext unit_;
@@ -70,6 +80,7 @@ namespace plain {
 // clear; the form without one computes in a unit of its own.
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator, ExtendedContext& unit);
 Real6 ComputeAngle(const CoordinateTexts& texts, char separator);
+Real6 ComputeAngle(const StoredBoxes& boxes, ExtendedContext& unit);
 }  // namespace plain
 
 // ComputeAngle, then the angle's text with the same separator.

@@ -40,4 +40,12 @@ bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle)
   return true;
 }
 
+bool TryComputeAngle(const StoredBoxes& boxes, Real6& angle) {
+  DoubleStore<> store;
+  const DoubleBits a = steps::CommandOnBoxes(boxes, store);
+  if (!store.Decided(a)) return false;
+  angle = nf::Real6OfDoubleBits(a);
+  return true;
+}
+
 }  // namespace diedre::fast

@@ -38,4 +38,8 @@ namespace diedre::fast {
 // kTextPadding bytes after each text must be readable (see Padded).
 bool TryComputeAngle(const CoordinateTexts& texts, char separator, Real6& angle);
 
+// The same from the twelve stored values, for the same unit: true with the
+// angle the procedure gives on them, false when it is left to the procedure.
+bool TryComputeAngle(const StoredBoxes& boxes, Real6& angle);
+
 }  // namespace diedre::fast

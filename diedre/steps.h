@@ -32,6 +32,7 @@
 //   bool Decide(StepTag<k>, Stored& out, operands...)
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -233,15 +234,11 @@ typename S::Stored Angle(const typename S::Vector& u, const typename S::Vector& 
   return Sum(g, s.Constant(numeric::k180), s);
 }
 
-// The command: the twelve boxes read, the edge vectors from S, the normals
-// N1 = SB x SA and N2 = SC x SB, and the angle between them.
+// The command once its twelve boxes are read and stored (step 1 below): the
+// edge vectors from S, the normals N1 = SB x SA and N2 = SC x SB, and the
+// angle between them.
 template <class S>
-typename S::Stored Command(const CoordinateTexts& texts, char separator, S& s) {
-  using Stored = typename S::Stored;
-  // 1. The twelve boxes in order (the order of Coordinate), each read,
-  //    converted and stored; the first that fails ends the command.
-  Stored box[kCoordinateCount];
-  for (std::size_t i = 0; i < kCoordinateCount; ++i) box[i] = s.Read(texts[i], separator);
+typename S::Stored CommandOnBoxes(const std::array<typename S::Stored, kCoordinateCount>& box, S& s) {
   // 2. The edge vectors from S.
   const auto from_s = [&](Coordinate x, Coordinate y, Coordinate z) {
     return typename S::Vector{Difference(box[x], box[kXs], s), Difference(box[y], box[kYs], s),
@@ -256,6 +253,17 @@ typename S::Stored Command(const CoordinateTexts& texts, char separator, S& s) {
   const typename S::Vector n2 = Cross(sc, sb, s);
   // 5. The angle between the normals.
   return Angle(n1, n2, s);
+}
+
+// The command: the twelve boxes read, then the rest of it on their stored
+// values.
+template <class S>
+typename S::Stored Command(const CoordinateTexts& texts, char separator, S& s) {
+  // 1. The twelve boxes in order (the order of Coordinate), each read,
+  //    converted and stored; the first that fails ends the command.
+  std::array<typename S::Stored, kCoordinateCount> box;
+  for (std::size_t i = 0; i < kCoordinateCount; ++i) box[i] = s.Read(texts[i], separator);
+  return CommandOnBoxes(box, s);
 }
 
 }  // namespace diedre::steps

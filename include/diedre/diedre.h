@@ -106,6 +106,10 @@ struct BatchOptions {
   // Worker threads; 0 for the companion's default (one per processor, at
   // most 8). The results are the same whatever the count.
   unsigned threads = 0;
+  // For texts: a promise that at least kTextPadding bytes (whatever they
+  // hold) can be read after the end of each text, as from one buffer with
+  // room to spare at its end: the texts are then read where they stand.
+  bool padded_texts = false;
 };
 
 // Where a batch writes: angles[i] is the stored angle of case i, or NaN

@@ -481,6 +481,8 @@ struct TextBlock {
         object_ends[k * rows + i] = objects.size();
       }
     }
+    // Room to spare after the last text, for the batch's padded reading.
+    objects.append(api::kTextPadding, '\0');
   }
 
   // Without the GIL: the other cells, then every view.
@@ -488,7 +490,9 @@ struct TextBlock {
                                        char separator, bool have_objects, unsigned threads) {
     std::size_t per_row = 0;
     for (const Column& c : cols) per_row += MaxCellBytes(c);
-    raw.resize(per_row * rows + 1);
+    // Each text is followed by the next ones, the last by room to spare: the
+    // batch reads them where they stand (BatchOptions::padded_texts).
+    raw.resize(per_row * rows + api::kTextPadding);
     views.resize(kCount * rows);
     // Row by row (the cells of a row lie side by side in a row-major array);
     // rows [begin, end) from the place of row `begin` in the buffer, so that
@@ -626,7 +630,9 @@ py::object Batch(const py::sequence& columns_in, const py::object& decimal, cons
       if (objects) block.ReadObjects(cols, first, n, separator);
       py::gil_scoped_release unlocked;
       const auto cases = block.Write(cols, first, n, separator, objects, worker_threads);
-      api::AngleBatch(cases, out, options);
+      api::BatchOptions padded = options;
+      padded.padded_texts = true;
+      api::AngleBatch(cases, out, padded);
     }
     if (want == Want::kTexts) {
       for (std::size_t i = 0; i < n; ++i) {

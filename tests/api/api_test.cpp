@@ -229,6 +229,60 @@ TEST(Numbers, ShortestTextWithTheSeparator) {
   EXPECT_EQ(Bits(Angle(numbers)), Bits(Angle(comma, ',')));
 }
 
+// Doubles where the stored format's rounding is nearest its edges: on a
+// midpoint between two 40-bit values or a few places from one, anywhere in
+// the stored range and a little beyond; the ends of the range and their
+// neighbours; denormals and zeros; integers and halves; any bits at all.
+double Boundary(std::mt19937_64& random) {
+  auto pick = [&](std::uint64_t n) { return static_cast<int>(random() % n); };
+  auto places = [&](double x, int n) {
+    for (; n > 0; --n) x = std::nextafter(x, std::numeric_limits<double>::infinity());
+    for (; n < 0; ++n) x = std::nextafter(x, -std::numeric_limits<double>::infinity());
+    return x;
+  };
+  const double sign = pick(2) == 0 ? 1.0 : -1.0;
+  switch (pick(8)) {
+    case 0:
+    case 1:
+    case 2: {
+      // (m + 1/2) 2^(e - 39) for a 40-bit m: 41 bits, a double exactly,
+      // whose low 13 fraction bits are 0x1000.
+      const std::uint64_t m = (std::uint64_t{1} << 39) | (random() & ((std::uint64_t{1} << 39) - 1));
+      const int e = pick(262) - 131;
+      const double midpoint = std::ldexp(static_cast<double>(2 * m + 1), e - 40);
+      return sign * places(midpoint, pick(2) == 0 ? 0 : pick(7) - 3);
+    }
+    case 3: {
+      const double ends[] = {
+          std::ldexp(1.0, -128),                          // the smallest stored value
+          std::ldexp(static_cast<double>((std::uint64_t{1} << 41) - 1), -169),  // the midpoint below it
+          std::ldexp(static_cast<double>((std::uint64_t{1} << 40) - 1), 87),    // the largest
+          std::ldexp(static_cast<double>((std::uint64_t{1} << 41) - 1), 86),    // the midpoint above it
+          std::ldexp(1.0, 127),
+          std::ldexp(1.0, -129),
+          std::numeric_limits<double>::min(),
+      };
+      return sign * places(ends[pick(std::size(ends))], pick(9) - 4);
+    }
+    case 4: {
+      // A denormal, or a zero.
+      if (pick(8) == 0) return sign * 0.0;
+      double d;
+      const std::uint64_t bits = random() & ((std::uint64_t{1} << 52) - 1);
+      std::memcpy(&d, &bits, sizeof d);
+      return sign * d;
+    }
+    case 5: return sign * static_cast<double>(random() >> pick(64));  // integers, up to 2^64
+    case 6: return sign * static_cast<double>(random() >> (pick(40) + 22)) / (pick(2) == 0 ? 2 : 1024);
+    default: {
+      double d;
+      const std::uint64_t bits = random();
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
+    }
+  }
+}
+
 // The number form held to the text form: seeded random doubles of many
 // magnitudes, each case written as the documented texts, here with
 // std::to_chars and the separator put in by hand.
@@ -241,6 +295,7 @@ class Sweep {
       case 0: return static_cast<double>(static_cast<int>(Pick(2001)) - 1000);  // integers
       case 1: return (static_cast<double>(Pick(4001)) - 2000) / 2;              // halves
       case 2: return Special();
+      case 3: return Boundary(random_);
       default: {
         // A random significand at a magnitude from 1e-45 to 1e45.
         const double m = std::uniform_real_distribution<double>(1, 10)(random_);
@@ -251,9 +306,11 @@ class Sweep {
     }
   }
   // Magnitudes of one case kept near one another, so that most cases give
-  // an angle; one coordinate in five of any kind.
+  // an angle; one coordinate in five of any kind. One case in four has every
+  // coordinate on a midpoint of the stored format or a place or two from one.
   Numbers Case() {
     Numbers numbers;
+    if (Pick(4) == 0) return MidpointCase();
     const int e = static_cast<int>(Pick(41)) - 20;
     for (double& x : numbers) {
       if (Pick(5) == 0) {
@@ -261,6 +318,23 @@ class Sweep {
       } else {
         x = std::uniform_real_distribution<double>(-10, 10)(random_) * std::pow(10.0, e);
         if (Pick(4) == 0) x = std::round(x);
+      }
+    }
+    return numbers;
+  }
+
+  // Coordinates of one magnitude, each moved to the nearest midpoint between
+  // two 40-bit values, then perhaps a place or two away from it.
+  Numbers MidpointCase() {
+    Numbers numbers;
+    const int e = static_cast<int>(Pick(61)) - 30;
+    for (double& x : numbers) {
+      const double v = std::uniform_real_distribution<double>(-10, 10)(random_) * std::ldexp(1.0, e);
+      std::uint64_t bits = Bits(v);
+      bits = (bits & ~std::uint64_t{0x1FFF}) | 0x1000;
+      std::memcpy(&x, &bits, sizeof x);
+      for (std::size_t n = Pick(3) == 0 ? Pick(3) : 0; n > 0; --n) {
+        x = std::nextafter(x, Pick(2) == 0 ? 0.0 : 2 * x);
       }
     }
     return numbers;
@@ -350,6 +424,51 @@ TEST(NumberSweep, NumberFormIsTheTextForm) {
   }
 }
 
+}  // namespace
+
+// --- The numbers' stored values ---------------------------------------------------
+
+#include "api/number_store.h"
+#include "api/number_text.h"
+#include "numeric/errors.h"
+#include "numeric/text_to_number.h"
+
+namespace {
+
+// Each number's stored value, where the library takes it without the text,
+// is what the window stores for the text: held to the window's reading of
+// the library's own text of the number, on doubles of every kind, most of
+// them at the edges of the stored format's rounding and range.
+TEST(NumberSweep, StoredValueIsWhatTheTextGives) {
+  std::mt19937_64 random(1968);
+  std::size_t decided = 0, near_midpoints = 0, left = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const double x = Boundary(random);
+    std::uint64_t stored = 0;
+    if (!diedre::api::detail::StoredOfNumber(x, stored)) {
+      ++left;
+      continue;
+    }
+    char buffer[diedre::api::detail::kMaxShortestText];
+    const std::string text(buffer, diedre::api::detail::ShortestText(x, buffer));
+    numeric::Real6 by_text;
+    try {
+      by_text = numeric::TextToReal6(text, '.');
+    } catch (const numeric::EError& e) {
+      FAIL() << text << " is taken without its text, which the window refuses: " << e.Message();
+    }
+    ASSERT_EQ(stored, numeric::fast::DoubleBitsOf(by_text)) << text;
+    ++decided;
+    const std::uint64_t low = Bits(x) & 0x1FFF;
+    if (by_text.biased_exponent() != 0 && low >= 0x1000 - 3 && low <= 0x1000 + 3) ++near_midpoints;
+  }
+  // The sweep is worth something only if it decides most numbers, many of
+  // them a few places from a midpoint, and leaves some to the texts.
+  EXPECT_GT(decided, 250000u);
+  EXPECT_GT(near_midpoints, 30000u);
+  EXPECT_GT(left, 10000u);
+}
+
 // --- The batch -------------------------------------------------------------------
 
 // Cases of every outcome, failing ones among them, as texts: more than
@@ -425,6 +544,37 @@ TEST(Batch, FailingCasesDoNotStopTheOthers) {
   EXPECT_GT(failed, 1000u);
   EXPECT_LT(failed, 4000u);
   EXPECT_TRUE(std::isnan(a.angles.back()) || a.texts.back() != "not written");
+}
+
+// Texts cut from one buffer with room to spare at its end, read where they
+// stand (padded_texts): the same answers as texts read with care, the
+// failing ones among them. Under the sanitizers, a read past the room
+// would be reported.
+TEST(Batch, PaddedTextsGiveTheSameAnswers) {
+  const TextBatch batch(3000);
+  std::string buffer;
+  for (const std::string& text : batch.strings) buffer += text;
+  buffer.append(diedre::api::kTextPadding, 'x');
+  std::vector<std::string_view> views;
+  std::size_t at = 0;
+  for (const std::string& text : batch.strings) {
+    views.emplace_back(buffer.data() + at, text.size());
+    at += text.size();
+  }
+  Columns<std::string_view> columns = batch.columns;
+  for (std::size_t k = 0; k < kN; ++k) columns.columns[k] = views.data() + k;
+  const BatchAnswer expected = RunBatch(batch.columns, 2, ',');
+  BatchAnswer padded;
+  padded.angles.assign(columns.rows, -1.0);
+  padded.texts.assign(columns.rows, "not written");
+  padded.errors.assign(columns.rows, ErrorKind::kZeroDivide);
+  BatchOptions options{',', 2};
+  options.padded_texts = true;
+  padded.failed = AngleBatch(columns, {padded.angles, padded.texts, padded.errors}, options);
+  EXPECT_EQ(padded.failed, expected.failed);
+  EXPECT_GT(padded.failed, 0u);
+  EXPECT_EQ(padded.texts, expected.texts);
+  EXPECT_EQ(std::memcmp(padded.angles.data(), expected.angles.data(), expected.angles.size() * sizeof(double)), 0);
 }
 
 TEST(Batch, SameBytesAtAnyThreadCount) {
