@@ -26,6 +26,7 @@
 #include "numeric/real6.h"
 #include "report.h"
 #include "sweep_config.h"
+#include "tests/support/units_between.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "numeric/engine_x87_unit.h"
@@ -61,19 +62,6 @@ long double LongDoubleOf(std::uint64_t significand, std::uint16_t sign_exponent)
   return v;
 }
 #endif
-
-// The position of a normal extended value of one sign among all of them:
-// consecutive values differ by one.
-__extension__ typedef __int128 Ordinal;
-Ordinal OrdinalOf(std::uint64_t significand, std::uint16_t sign_exponent) {
-  return (static_cast<Ordinal>(sign_exponent & 0x7FFF) << 63) +
-         static_cast<Ordinal>(significand & ~(std::uint64_t{1} << 63));
-}
-std::uint64_t UnitsApart(std::uint64_t sa, std::uint16_t ea, std::uint64_t sb, std::uint16_t eb) {
-  if (((ea ^ eb) & 0x8000) != 0) return ~std::uint64_t{0};
-  const Ordinal d = OrdinalOf(sa, ea) - OrdinalOf(sb, eb);
-  return static_cast<std::uint64_t>(d < 0 ? -d : d);
-}
 
 // The distance of a 64-bit significand's value from the nearest midpoint
 // between two six-byte values, in units of its last place: the low 24 bits
@@ -326,8 +314,7 @@ void Measure(long double y, long double x, BoundTally& tally, const char* label)
   mpfr_atan2(exact.get(), my.get(), mx.get(), MPFR_RNDN);
   mpfr_atan2(rounded.get(), my.get(), mx.get(), MPFR_RNDN);
   const numeric::extended::Bits cb = numeric::x87::BitsOf(mpfr_get_ld(rounded.get(), MPFR_RNDN));
-  const std::uint64_t units = UnitsApart(rb.significand, rb.sign_exponent, cb.significand,
-                                         cb.sign_exponent);
+  const std::uint64_t units = test_support::UnitsBetween(rb, cb);
   mpfr_set_ld(diff.get(), r, MPFR_RNDN);
   mpfr_sub(diff.get(), diff.get(), exact.get(), MPFR_RNDN);
   mpfr_mul_2si(diff.get(), diff.get(), -((rb.sign_exponent & 0x7FFF) - 16383 - 63), MPFR_RNDN);
