@@ -14,7 +14,12 @@ lines=${1:-1000000}
 dask_lines=${2:-10000000}
 preset=${PRESET:-release}
 build=build/$preset
-cmake --preset "$preset" >/dev/null
+if [ "$preset" = soft-release ]; then
+  # The release build on the software engine, as bench/cli/run.sh makes it.
+  cmake --preset release -B "$build" -DDIEDRE_EXTENDED_ENGINE=soft -DDIEDRE_BUILD_GUI=OFF >/dev/null
+else
+  cmake --preset "$preset" >/dev/null
+fi
 cmake --build "$build" -j "${JOBS:-4}" --target diedre_python diedre-cli bench_cli_cases >/dev/null
 work=$build/bench-python
 mkdir -p "$work"
