@@ -23,6 +23,7 @@
 #include "numeric/errors.h"
 #include "numeric/extended.h"
 #include "numeric/number_to_text.h"
+#include "numeric/separator.h"
 #include "numeric/real6.h"
 #include "numeric/real6_double.h"
 #include "numeric/text_to_number.h"
@@ -300,6 +301,8 @@ std::size_t Batch(const Columns<T>& cases, const BatchOutput& out, const BatchOp
 }  // namespace
 
 char DefaultDecimalSeparator() { return system::ReadUserSeparator(); }
+
+bool IsUsableDecimalSeparator(char c) { return numeric::IsUsableSeparator(c); }
 
 unsigned DefaultThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 

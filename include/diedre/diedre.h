@@ -71,6 +71,12 @@ inline constexpr std::array<std::string_view, kCoordinates> kCoordinateBoxes = {
 // own locale is left as it is: safe on any thread.
 char DefaultDecimalSeparator();
 
+// The programs' one rule for a decimal separator: a visible ASCII character
+// other than ';' (the companion's field separator), a digit, '+', '-', 'e'
+// or 'E'. The functions below take any character; a binding that lets its
+// callers choose one refuses the others with it.
+bool IsUsableDecimalSeparator(char c);
+
 // The stored angle; throws Error.
 double Angle(const Texts& texts, char decimal_separator);
 double Angle(const Numbers& numbers);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,24 +66,9 @@ py::str Utf8(std::string_view text) {
 
 // ---- The decimal separator and the threads -----------------------------------
 
-// The companion's rule for --decimal: a visible ASCII character that is none
-// of the field separator ';', a digit, '+', '-', 'e' or 'E'.
-bool UsableSeparator(char c) {
-  return c > ' ' && c < 0x7f && c != ';' && !(c >= '0' && c <= '9') && c != '+' && c != '-' &&
-         c != 'e' && c != 'E';
-}
-
-// The companion's default separator. The library reads the user's regional
-// settings by putting them in force for the whole process; a Python program
-// keeps the locale it has (Python's own, or its locale.setlocale), so that
-// one is put back at once.
-char DefaultSeparator() {
-  const char* current = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  const char separator = api::DefaultDecimalSeparator();
-  std::setlocale(LC_ALL, saved.c_str());
-  return separator;
-}
+// The companion's default separator: the user's regional one by the
+// programs' rule, read without touching the process's locale.
+char DefaultSeparator() { return api::DefaultDecimalSeparator(); }
 
 char Separator(const py::handle& decimal) {
   if (decimal.is_none()) return DefaultSeparator();
@@ -95,7 +79,7 @@ char Separator(const py::handle& decimal) {
   Py_ssize_t size = 0;
   const char* text = PyUnicode_AsUTF8AndSize(decimal.ptr(), &size);
   if (text == nullptr) throw py::error_already_set();
-  if (size != 1 || !UsableSeparator(text[0])) {
+  if (size != 1 || !api::IsUsableDecimalSeparator(text[0])) {
     throw py::value_error(
         "decimal : un seul caractère ASCII visible est attendu, autre que « ; », un chiffre, "
         "« + », « - », « e » ou « E »");
