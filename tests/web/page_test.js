@@ -140,9 +140,6 @@ async function withShift(page, key) {
 describe('the form as designed, on a wide screen', () => {
   test('every control at its designed rectangle, with its text and id', async (t) => {
     const page = await freshPage();
-    // The labels' widths are the face's: measured once the faces are in,
-    // not while a fallback still stands in for them.
-    await page.evaluate(() => document.fonts.ready.then(() => true));
     const placed = await page.evaluate(() => {
       const origin = document.querySelector('.form').getBoundingClientRect();
       return Array.from(document.querySelectorAll('.form [id]'), (e) => {
